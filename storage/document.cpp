@@ -1,0 +1,145 @@
+#include "storage/document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/constants.h"
+#include "storage/messages.h"
+#include "storage/storage_error.h"
+
+namespace qw::cfb {
+
+std::shared_ptr<Document> Document::Open(std::unique_ptr<ByteSource> source) {
+  std::shared_ptr<Document> doc(new Document());
+  doc->source_ = std::move(source);
+  const ByteSource& src = *doc->source_;
+
+  uint8_t head[kHeaderSize] = {};
+  const size_t got = src.ReadAt(0, head, kHeaderSize);
+  if (got < kSignature.size() || !HasSignature(std::span<const uint8_t>(head, got)))
+    throw StorageError(StorageErrorKind::NotCompound, cause::NoSignature());
+  if (got < kHeaderSize)
+    throw StorageError(StorageErrorKind::Truncated, cause::FileTooShort(src.Size(), kHeaderSize));
+  doc->header_ = ParseHeader(std::span<const uint8_t, kHeaderSize>(head, kHeaderSize));
+  const Header& h = doc->header_;
+  if (src.Size() < h.sector_size)
+    throw StorageError(StorageErrorKind::Truncated, cause::FileTooShort(src.Size(), h.sector_size));
+  doc->geometry_ = MakeGeometry(h, src.Size());
+  const Geometry& g = doc->geometry_;
+
+  doc->fat_ = LoadFat(src, h, g);
+  doc->walker_ = std::make_unique<ChainWalker>(doc->fat_, g.sector_count, false);
+
+  // The directory chain runs to its end; every one of its sectors must be whole.
+  const Chain dir_chain = doc->walker_->Follow(h.first_dir_sector, ChainWalker::kToEnd, cause::StructDirectory());
+  const uint32_t per_sector = g.sector_size / kDirEntrySize;
+  std::vector<DirEntry> entries;
+  entries.reserve(dir_chain.sectors.size() * per_sector);
+  std::vector<uint8_t> buf(g.sector_size);
+  for (uint32_t sector : dir_chain.sectors) {
+    ReadStructureSector(src, g, sector, cause::StructDirectory(), buf.data());
+    for (uint32_t i = 0; i < per_sector; ++i)
+      entries.push_back(ParseDirEntry(std::span<const uint8_t, kDirEntrySize>(buf.data() + i * kDirEntrySize, kDirEntrySize),
+                                      h.major_version));
+  }
+  if (entries.empty() || !entries[0].IsRoot() || !entries[0].damage.empty()) {
+    std::string what = entries.empty() ? cause::EntryNotRoot()
+                       : !entries[0].damage.empty() ? entries[0].damage
+                                                    : cause::EntryNotRoot();
+    throw StorageError(StorageErrorKind::DirectoryDamaged, cause::DirectoryEntryDamaged(0, what));
+  }
+  doc->directory_ = std::make_unique<Directory>(std::move(entries));
+  return doc;
+}
+
+void Document::LoadMini() const {
+  if (mini_loaded_) return;
+  mini_loaded_ = true;
+  try {
+    const Geometry& g = geometry_;
+    // The mini FAT: its chain runs to its end (the header's count is advisory for readers).
+    const Chain chain = walker_->Follow(header_.first_minifat_sector, ChainWalker::kToEnd, cause::StructMiniFat());
+    std::vector<uint8_t> buf(g.sector_size);
+    minifat_.reserve(chain.sectors.size() * (g.sector_size / 4));
+    for (uint32_t sector : chain.sectors) {
+      ReadStructureSector(*source_, g, sector, cause::StructMiniFat(), buf.data());
+      for (uint32_t i = 0; i < g.sector_size / 4; ++i) minifat_.push_back(Le32(buf.data() + 4 * i));
+    }
+    // The mini stream is the root entry's stream, held in ordinary sectors.
+    const DirEntry& root = directory_->Entry(0);
+    const uint64_t wanted = (root.size + g.sector_size - 1) >> g.sector_shift;
+    const Chain ms = walker_->Follow(root.start_sector, wanted, cause::StructMiniStream());
+    ministream_sectors_ = ms.sectors;
+    ministream_size_ = std::min<uint64_t>(root.size, static_cast<uint64_t>(ms.sectors.size()) << g.sector_shift);
+    mini_walker_ = std::make_unique<ChainWalker>(minifat_, (ministream_size_ + kMiniSectorSize - 1) / kMiniSectorSize, true);
+  } catch (const StorageError& e) {
+    mini_error_ = e;
+  }
+}
+
+StreamLayout Document::LayoutOf(uint32_t entry, const std::string& name_cp1251) const {
+  const DirEntry& e = directory_->Entry(entry);
+  StreamLayout layout;
+  layout.declared_size = e.size;
+  if (e.size == 0) return layout;
+  const std::string structure = cause::StructStream(name_cp1251);
+  if (e.size < header_.mini_cutoff) {
+    LoadMini();
+    if (mini_error_) throw *mini_error_;
+    layout.mini = true;
+    const uint64_t wanted = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
+    Chain chain = mini_walker_->Follow(e.start_sector, wanted, structure);
+    layout.available = std::min<uint64_t>(e.size, chain.sectors.size() * kMiniSectorSize);
+    layout.sectors = std::move(chain.sectors);
+  } else {
+    const uint64_t wanted = (e.size + geometry_.sector_size - 1) >> geometry_.sector_shift;
+    Chain chain = walker_->Follow(e.start_sector, wanted, structure);
+    layout.available = std::min<uint64_t>(e.size, static_cast<uint64_t>(chain.sectors.size()) << geometry_.sector_shift);
+    layout.sectors = std::move(chain.sectors);
+  }
+  return layout;
+}
+
+size_t Document::Read(const std::vector<uint32_t>& sectors, bool mini, uint64_t available, uint64_t pos, uint8_t* out,
+                      size_t n) const {
+  if (pos >= available) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, available - pos));
+  size_t done = 0;
+  const Geometry& g = geometry_;
+  if (!mini) {
+    while (done < n) {
+      const uint64_t at = pos + done;
+      size_t index = static_cast<size_t>(at >> g.sector_shift);
+      const uint32_t in_sector = static_cast<uint32_t>(at & (g.sector_size - 1));
+      // Take a run of consecutive sectors in one read: chains of real files are mostly contiguous.
+      size_t run_end = index + 1;
+      const uint64_t last_needed = (pos + n - 1) >> g.sector_shift;
+      while (run_end <= last_needed && run_end < sectors.size() &&
+             sectors[run_end] == sectors[run_end - 1] + 1)
+        ++run_end;
+      const uint64_t run_bytes = (static_cast<uint64_t>(run_end - index) << g.sector_shift) - in_sector;
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(run_bytes, n - done));
+      const size_t got = source_->ReadAt(g.Offset(sectors[index]) + in_sector, out + done, take);
+      done += got;
+      if (got < take) break;  // the file ends inside the stream: read short
+    }
+    return done;
+  }
+  while (done < n) {
+    const uint64_t at = pos + done;
+    const uint64_t mini_sector = sectors[static_cast<size_t>(at / kMiniSectorSize)];
+    const uint32_t in_mini = static_cast<uint32_t>(at % kMiniSectorSize);
+    const uint64_t ms_offset = mini_sector * kMiniSectorSize + in_mini;  // offset inside the mini stream
+    const size_t ms_index = static_cast<size_t>(ms_offset >> g.sector_shift);
+    if (ms_index >= ministream_sectors_.size()) break;
+    const uint32_t sector = ministream_sectors_[ms_index];
+    const uint32_t in_sector = static_cast<uint32_t>(ms_offset & (g.sector_size - 1));
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize - in_mini, n - done));
+    const size_t got = source_->ReadAt(g.Offset(sector) + in_sector, out + done, take);
+    done += got;
+    if (got < take) break;
+  }
+  return done;
+}
+
+}  // namespace qw::cfb
