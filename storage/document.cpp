@@ -125,20 +125,42 @@ size_t Document::Read(const std::vector<uint32_t>& sectors, bool mini, uint64_t 
     }
     return done;
   }
-  while (done < n) {
-    const uint64_t at = pos + done;
+  // Mini sectors of one stream usually follow each other in the mini stream, and the mini stream's
+  // sectors follow each other in the file: gather pieces that continue at the next file byte into
+  // one read instead of one read per 64 bytes.
+  uint64_t run_offset = 0;
+  size_t run_length = 0;
+  size_t run_start = 0;  // where the run's bytes go in out
+  auto flush = [&]() -> bool {
+    if (run_length == 0) return true;
+    const size_t got = source_->ReadAt(run_offset, out + run_start, run_length);
+    const bool whole = got == run_length;
+    done = run_start + got;
+    run_length = 0;
+    return whole;
+  };
+  size_t planned = 0;  // bytes of the request placed in runs so far
+  while (planned < n) {
+    const uint64_t at = pos + planned;
     const uint64_t mini_sector = sectors[static_cast<size_t>(at / kMiniSectorSize)];
     const uint32_t in_mini = static_cast<uint32_t>(at % kMiniSectorSize);
     const uint64_t ms_offset = mini_sector * kMiniSectorSize + in_mini;  // offset inside the mini stream
     const size_t ms_index = static_cast<size_t>(ms_offset >> g.sector_shift);
     if (ms_index >= ministream_sectors_.size()) break;
-    const uint32_t sector = ministream_sectors_[ms_index];
     const uint32_t in_sector = static_cast<uint32_t>(ms_offset & (g.sector_size - 1));
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize - in_mini, n - done));
-    const size_t got = source_->ReadAt(g.Offset(sector) + in_sector, out + done, take);
-    done += got;
-    if (got < take) break;
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(kMiniSectorSize - in_mini, n - planned));
+    const uint64_t file_offset = g.Offset(ministream_sectors_[ms_index]) + in_sector;
+    if (run_length > 0 && file_offset != run_offset + run_length) {
+      if (!flush()) return done;  // the file ends inside the stream: read short
+    }
+    if (run_length == 0) {
+      run_offset = file_offset;
+      run_start = planned;
+    }
+    run_length += take;
+    planned += take;
   }
+  flush();
   return done;
 }
 

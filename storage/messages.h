@@ -142,3 +142,67 @@ inline std::string WriterIoFailed(const std::string& path_cp1251) {
 }
 inline std::string WriterStreamFailed() { return W("ошибка записи в поток вывода"); }
 }  // namespace qw::cause
+
+// Packing: the fixed texts of its steps, ": " and one of the causes below.
+//   opening the original                       kCannotOpenRoot (as for reading)
+//   copying the tree out, checking the copy    kCopyToFailed
+//   the copy cannot be read back for the check kCannotGetClsid
+//   a class identifier differs in the copy     kCannotSetClsid
+//   creating, writing, flushing the copy,
+//   putting it in the original's place         kCannotCreateRoot
+namespace qw::msg {
+inline const std::string kCannotCreateRoot = Utf8ToCp1251("Невозможно создать корневое хранилище");
+inline const std::string kCannotGetClsid = Utf8ToCp1251("Невозможно получить CLSID");
+inline const std::string kCannotSetClsid = Utf8ToCp1251("Невозможно установить CLSID");
+inline const std::string kCopyToFailed = Utf8ToCp1251("Ошибка операции CopyTo");
+}  // namespace qw::msg
+
+namespace qw::cause {
+// path_cp1251: an element's path from the root, "\"-separated; file_cp1251: a file's full name.
+inline std::string PackReadOnly() { return W("файл доступен только для чтения"); }
+inline std::string PackHardLinks(uint64_t links) {
+  return W("у файла ") + N(links) + W(" жестких ссылок: замена файла упакованной копией разорвала бы их");
+}
+inline std::string PackNotRegularFile() { return W("это не обычный файл"); }
+inline std::string PackNameNotCp1251(const std::string& path_cp1251) {
+  return W("имя элемента \"") + path_cp1251 + W("\" содержит символы, которых нет в кодировке Windows-1251");
+}
+inline std::string PackStreamShort(const std::string& path_cp1251, uint64_t got, uint64_t declared) {
+  return W("поток \"") + path_cp1251 + W("\" прочитан не полностью: ") + N(got) + W(" байт из ") + N(declared);
+}
+inline std::string PackTempCreateFailed(const std::string& folder_cp1251, const std::string& system) {
+  return W("не удалось создать временный файл в папке \"") + folder_cp1251 + "\": " + system;
+}
+inline std::string PackTempWriteFailed(const std::string& file_cp1251, const std::string& system) {
+  return W("не удалось записать временный файл \"") + file_cp1251 + "\": " + system;
+}
+inline std::string PackTempFlushFailed(const std::string& file_cp1251, const std::string& system) {
+  return W("не удалось сбросить на диск временный файл \"") + file_cp1251 + "\": " + system;
+}
+inline std::string PackKeepPermissions(const std::string& system) {
+  return W("не удалось перенести права доступа исходного файла на упакованную копию: ") + system;
+}
+inline std::string PackKeepOwner(const std::string& system) {
+  return W("не удалось сохранить владельца исходного файла у упакованной копии: ") + system;
+}
+inline std::string PackReplaceFailed(const std::string& system) {
+  return W("не удалось заменить исходный файл упакованной копией: ") + system;
+}
+inline std::string PackCopyUnreadable(const std::string& cause_cp1251) {
+  return W("упакованную копию не удалось прочитать для проверки: ") + cause_cp1251;
+}
+// what_utf8: "тип", "размер", "содержимое", "биты состояния", "время создания", "время изменения".
+inline std::string PackCopyDiffers(const std::string& path_cp1251, const char* what_utf8) {
+  return W("упакованная копия не совпадает с исходным файлом: элемент \"") + path_cp1251 + W("\" отличается (") +
+         W(what_utf8) + ")";
+}
+inline std::string PackCopyMissing(const std::string& path_cp1251) {
+  return W("упакованная копия не совпадает с исходным файлом: в ней нет элемента \"") + path_cp1251 + "\"";
+}
+inline std::string PackCopyExtra(const std::string& path_cp1251) {
+  return W("упакованная копия не совпадает с исходным файлом: в ней лишний элемент \"") + path_cp1251 + "\"";
+}
+inline std::string PackClsidDiffers(const std::string& path_cp1251) {
+  return W("класс (CLSID) элемента \"") + path_cp1251 + W("\" в упакованной копии отличается от исходного");
+}
+}  // namespace qw::cause
