@@ -88,3 +88,56 @@ inline const std::string kCannotCreateFile = "Cannot create file %s";
 inline const std::string kStreamWriteError = "Stream write error";
 
 }  // namespace qw::msg
+
+// Lines and captions of the check run.
+namespace qw::msg {
+
+inline const std::string kMetadataStorage = "MetaData";
+inline const std::string kMetadataStream = "Main MetaData Stream";
+
+inline const std::string kCheckingConfiguration = Utf8ToCp1251("Проверяется конфигурация: ");
+inline const std::string kPathLead = Utf8ToCp1251("Путь: ");
+inline const std::string kNotCompound =
+    Utf8ToCp1251("Файл конфигурации не имеет Compound-формат или физически поврежден.");
+inline const std::string kOpenFailed = Utf8ToCp1251("Ошибка открытия конфигурации: ");
+inline const std::string kCheckStart = Utf8ToCp1251("Начало проверки: ");
+inline const std::string kCheckEnd = Utf8ToCp1251("Окончание проверки: ");
+inline const std::string kMetadataUnreadable = Utf8ToCp1251("Не удалось прочитать информацию о метаданных: ");
+inline const std::string kNoErrors = Utf8ToCp1251("Ошибок не обнаружено.");
+inline const std::string kProcedureDone = Utf8ToCp1251("Процедура закончена.");
+
+}  // namespace qw::msg
+
+// Interface sizes and size statistics.
+namespace qw::msg {
+
+// The list of user interfaces: "Container.Contents" of "Page.1" inside "USERDEF".
+inline const std::string kUserDefStorage = "USERDEF";
+inline const std::string kUserDefPageStorage = "Page.1";
+inline const std::string kContainerContentsStream = "Container.Contents";
+
+inline const std::string kInterfacesHeader = Utf8ToCp1251("Интерфейсы");
+// "\"" + title + "\" - размер " + size.
+inline const std::string kInterfaceSizeLead = Utf8ToCp1251(" - размер ");
+inline const std::string kInterfacesTotal = Utf8ToCp1251("Общий размер всех интерфейсов ");
+inline const std::string kNoInterfaces = Utf8ToCp1251("Интерфейсы отсутствуют.");
+inline const std::string kInterfacesUnreadable = Utf8ToCp1251("Не удалось прочитать информацию о всех интерфейсах.");
+
+inline const std::string kStreamsTotal = Utf8ToCp1251("Общий размер всех проверенных потоков ");
+inline const std::string kCannotOpenFile = Utf8ToCp1251("Не удалось открыть файл");
+inline const std::string kFileSize = Utf8ToCp1251("Размер файла конфигурации ");
+// "Разница размеров " + size + ", " + percent + "% от общего размера файла конфигурации."
+inline const std::string kSizeDifference = Utf8ToCp1251("Разница размеров ");
+inline const std::string kSizeDifferenceTail = Utf8ToCp1251("% от общего размера файла конфигурации.");
+
+}  // namespace qw::msg
+
+// Packing.
+namespace qw::msg {
+
+inline const std::string kPackingLead = Utf8ToCp1251("Пакуем конфигурацию ");
+inline const std::string kSizeAfterPacking = Utf8ToCp1251("Размер файла конфигурации после паковки ");
+inline const std::string kSizeDecrease = Utf8ToCp1251("Файл конфигурации уменьшился на ");
+inline const std::string kPackingFailed = Utf8ToCp1251("Не удалось упаковать файл.");
+
+}  // namespace qw::msg
