@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "cli/program_arguments.h"
+
 namespace qw::cli {
 
 const char* UsageText() {
@@ -64,7 +66,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (files_only || a.empty() || a[0] != '-' || a == "-") {
-      o.files.emplace_back(a);
+      o.files.push_back(PathFromUtf8(a));
     } else if (a == "--") {
       files_only = true;
     } else if (a == "--help" || a == "-h") {
@@ -75,7 +77,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       else if (v == "cp1251" || v == "windows-1251" || v == "CP1251") o.encoding = Encoding::Cp1251;
       else throw UsageError("unknown encoding '" + v + "' (use utf8 or cp1251)");
     } else if (a == "--report-dir") {
-      o.report_dir = value(i, a);
+      o.report_dir = PathFromUtf8(value(i, a));
     } else if (a == "--options") {
       const std::string& v = value(i, a);
       if (v.size() != CheckOptions::kCount || v.find_first_not_of("01") != std::string::npos)
@@ -83,7 +85,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       for (int k = 0; k < CheckOptions::kCount; ++k) o.options.SetChecked(k, v[static_cast<size_t>(k)] == '1');
     } else if (a == "--symbols") {
       const std::string& v = value(i, a);
-      o.symbols = v == "none" ? std::filesystem::path() : std::filesystem::path(v);
+      o.symbols = v == "none" ? std::filesystem::path() : PathFromUtf8(v);
     } else if (a == "--icons") {
       o.icons = true;
     } else if (a == "--json") {
@@ -93,7 +95,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--quiet" || a == "-q") {
       o.quiet = true;
     } else if (a == "--list") {
-      o.list = value(i, a);
+      o.list = PathFromUtf8(value(i, a));
     } else if (a == "--bases") {
       o.bases = true;
     } else if (a == "--all-bases") {

@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
-
 #include "cli/cli_options.h"
 #include "cli/configuration_title.h"
 #include "cli/console_observer.h"
+#include "cli/console_streams.h"
 #include "cli/list_command.h"
+#include "cli/program_arguments.h"
 #include "cli/report_output.h"
 #include "content/national_symbols.h"
 #include "engine/check_run.h"
@@ -126,7 +121,7 @@ int Check(const CliOptions& options, RunRequest request) {
   }
 
   ReportTree tree;
-  ConsoleObserver observer(std::cerr, !options.quiet && isatty(2));
+  ConsoleObserver observer(std::cerr, !options.quiet && StandardErrorIsTerminal());
   const std::vector<ConfigurationOutcome> outcomes = RunCheck(request, tree, observer);
 
   if (options.json) {
@@ -148,14 +143,17 @@ int Check(const CliOptions& options, RunRequest request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
   CliOptions options;
   try {
     options = ParseCommandLine(args);
   } catch (const UsageError& e) {
+    PrepareStandardStreams(Encoding::Utf8);
     std::cerr << "quorvane-check: " << e.what() << "\n\n" << UsageText();
     return 2;
   }
+  // The report in the encoding asked for; the listing, JSON and the help are UTF-8 always.
+  PrepareStandardStreams(options.json || options.list || options.help ? Encoding::Utf8 : options.encoding);
   if (options.help) {
     std::cout << UsageText();
     return 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing (run as root).
-# Usage: scripts/install-deps.sh [build|test|bench]...   (default: build test)
+# Usage: scripts/install-deps.sh [build|test|bench|screenshots|fuzz]...   (default: build test)
 set -euo pipefail
 
 groups=("$@")
@@ -9,10 +9,15 @@ groups=("$@")
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    build) pkgs+=(cmake ninja-build g++ zlib1g-dev pkg-config) ;;
+    # Qt 6 Widgets and Svg for the window quorvane-wizard (the command line builds without them).
+    build) pkgs+=(cmake ninja-build g++ zlib1g-dev pkg-config qt6-base-dev qt6-svg-dev) ;;
     # GoogleTest, and the independent readers the compound-file layer is compared with.
     test) pkgs+=(libgtest-dev python3 python3-olefile libgsf-bin 7zip) ;;
     bench) pkgs+=(hyperfine libbenchmark-dev) ;;
+    # libFuzzer and the sanitizer run-times come with clang's compiler-rt.
+    fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
+    # A real X server without a screen, for scripts/wizard-screenshots.sh.
+    screenshots) pkgs+=(xvfb xauth fonts-dejavu-core) ;;
     *) echo "unknown package group: $g" >&2; exit 2 ;;
   esac
 done

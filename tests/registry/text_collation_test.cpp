@@ -17,6 +17,8 @@ std::vector<std::string> Cp(std::initializer_list<const char*> utf8) {
   return out;
 }
 
+// The built-in order; on Windows the user's locale decides.
+#ifndef _WIN32
 TEST(TextCollation, SortedOrder) {
   // Each list is in the expected order; it is shuffled and sorted back.
   const std::vector<std::vector<std::string>> lists = {
@@ -37,11 +39,15 @@ TEST(TextCollation, SortedOrder) {
   }
 }
 
+#endif  // _WIN32
+
 TEST(TextCollation, Equality) {
   EXPECT_EQ(CompareText("", ""), 0);
   EXPECT_LT(CompareText("", "a"), 0);
   EXPECT_EQ(CompareText(Utf8ToCp1251("Торговля"), Utf8ToCp1251("Торговля")), 0);
-  EXPECT_NE(CompareText("a", "A"), 0);
+#ifndef _WIN32
+  EXPECT_NE(CompareText("a", "A"), 0);  // the case breaks the tie
+#endif
   EXPECT_TRUE(SameTextIgnoringCase(Utf8ToCp1251("ТоРгОвЛя Ё"), Utf8ToCp1251("торговля ё")));
   EXPECT_FALSE(SameTextIgnoringCase(Utf8ToCp1251("Е"), Utf8ToCp1251("Ё")));
   EXPECT_FALSE(SameTextIgnoringCase("co-op", "coop"));

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 fs::path U8(const char* utf8) { return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8))); }
 
+// The prefixes are Linux folders with symbolic links for the drives.
+#ifndef _WIN32
 class WinePathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +75,8 @@ TEST_F(WinePathsTest, Table) {
 TEST_F(WinePathsTest, NoPrefixAtAll) {
   EXPECT_EQ(MapWinePath(dir_.path() / "no-prefix", "C:\\1C\\1Cv7.MD"), std::nullopt);
 }
+
+#endif  // _WIN32
 
 TEST(SameFileNameIgnoringCase, Table) {
   EXPECT_TRUE(SameFileNameIgnoringCase("1Cv7.MD", "1cv7.md"));

@@ -120,6 +120,8 @@ TEST(WineRegFormat, ValueTypesAndDamage) {
   EXPECT_EQ(k->Find("h1")->text, "AB");
 }
 
+// The prefixes are Linux folders with symbolic links for the drives.
+#ifndef _WIN32
 class WinePrefixTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -196,6 +198,8 @@ TEST_F(WinePrefixTest, ReadOnlyAndMissing) {
   EXPECT_EQ(ReadPlatformBases(*sys.registry, sys.map_path).status, PlatformBases::Status::KeyMissing);
   EXPECT_NE(sys.registry->OpenKey(Hive::LocalMachine, "Software\\Kvellin\\Quorvane Wizard", true), nullptr);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace qw
