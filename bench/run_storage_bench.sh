@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times our compound-file reader against `7zz t` on the same large configuration-like file, both as
 # whole processes (open, list every storage, read every stream, checksum it), with hyperfine, and
-# writes the figures to bench/README.md.
+# writes the figures to their section of bench/README.md.
 #
 #   bench/run_storage_bench.sh            # build dir: build/release (BUILD_DIR=... to change)
 #   RUNS=30 bench/run_storage_bench.sh
@@ -72,8 +72,7 @@ ratio_min = sz_t["min"] / ours_t["min"]
 ratio_cpu = (sz_t["user"] + sz_t["system"]) / (ours_t["user"] + ours_t["system"])
 verdict = "meets" if ratio >= 3 else "does NOT meet"
 file_line = made.split(": ", 1)[1] if ": " in made else made
-text = f"""# Benchmarks
-
+section = f"""<!-- storage-bench:begin (written by bench/run_storage_bench.sh; edit the script, not this section) -->
 ## Listing and reading a large configuration (`run_storage_bench.sh`)
 
 Whole processes, side by side on the same file: `storage_bench read FILE` opens the file with our
@@ -94,8 +93,13 @@ Machine: {nproc} CPUs ({cpu}), {platform.system()} {platform.release()}; load av
 Measured {datetime.date.today().isoformat()}.
 
 Re-run: `bench/run_storage_bench.sh` (builds `storage_bench` in build/release; `BUILD_DIR=` and `RUNS=`
-change that); it rewrites this file.
+change that); it rewrites this section only.
+<!-- storage-bench:end -->
 """
+import re
+text = open(readme).read() if os.path.exists(readme) else "# Benchmarks\n"
+pattern = re.compile(r"<!-- storage-bench:begin.*?<!-- storage-bench:end -->\n?", re.S)
+text = pattern.sub(lambda m: section, text) if pattern.search(text) else text.rstrip("\n") + "\n\n" + section
 open(readme, "w").write(text)
-print(text)
+print(section)
 PY

@@ -4,6 +4,9 @@
 //   storage_bench read FILE   opens FILE, lists every storage and reads every stream whole,
 //                             computing the CRC-32 of each (the work `7zz t` does), and prints
 //                             the counts and a combined checksum
+//   storage_bench inflate FILE  reads every "MD Programm text" stream into memory first, then
+//                             times zlib alone unpacking all of them (raw deflate, best of five
+//                             rounds): the unpacking floor the whole check is held to
 //
 // The made file is shaped like a big configuration: four kinds of metadata objects, a thousand of
 // each, every object a storage holding "Container.Contents" and a "WorkBook" storage with a dialog,
@@ -112,14 +115,68 @@ int Read(const char* path) {
   return 0;
 }
 
+bool IsModuleText(const std::string& name) {
+  static const char kName[] = "md programm text";
+  if (name.size() != sizeof kName - 1) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (qw::LowerCp1251(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(kName[i])) return false;
+  return true;
+}
+
+int Inflate(const char* path) {
+  qw::TRootStorage root = qw::TRootStorage::Open(path);
+  std::vector<qw::TStorage> stack{root};
+  std::vector<std::string> modules;
+  uint64_t packed = 0;
+  while (!stack.empty()) {
+    qw::TStorage storage = std::move(stack.back());
+    stack.pop_back();
+    for (const qw::EntryInfo& e : storage.List()) {
+      if (e.kind == qw::EntryKind::Storage) {
+        stack.push_back(storage.OpenStorage(e.name));
+      } else if (IsModuleText(e.name)) {
+        modules.push_back(storage.OpenStream(e.name).ReadAll());
+        packed += modules.back().size();
+      }
+    }
+  }
+  std::vector<unsigned char> out(512000);
+  double best = 1e30;
+  uint64_t unpacked = 0;
+  for (int round = 0; round < 5; ++round) {
+    unpacked = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& m : modules) {
+      z_stream zs{};
+      inflateInit2(&zs, -MAX_WBITS);
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m.data()));
+      zs.avail_in = static_cast<uInt>(m.size());
+      int rc;
+      do {
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+      } while (rc == Z_OK && zs.avail_in > 0);
+      unpacked += zs.total_out;
+      inflateEnd(&zs);
+    }
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::printf("modules=%zu packed_bytes=%llu unpacked_bytes=%llu inflate_ms=%.1f\n", modules.size(),
+              static_cast<unsigned long long>(packed), static_cast<unsigned long long>(unpacked), best);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "make") != 0 && std::strcmp(argv[1], "read") != 0)) {
-    std::fprintf(stderr, "usage: storage_bench make|read FILE\n");
+  if (argc != 3 || (std::strcmp(argv[1], "make") != 0 && std::strcmp(argv[1], "read") != 0 &&
+                    std::strcmp(argv[1], "inflate") != 0)) {
+    std::fprintf(stderr, "usage: storage_bench make|read|inflate FILE\n");
     return 2;
   }
   try {
+    if (std::strcmp(argv[1], "inflate") == 0) return Inflate(argv[2]);
     return std::strcmp(argv[1], "make") == 0 ? Make(argv[2]) : Read(argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "storage_bench: %s\n", qw::Cp1251ToUtf8(e.what()).c_str());

@@ -81,19 +81,46 @@ std::string_view ReleaseValue(std::string_view text) {
 // One counted byte. b3 sums the bytes; b1, b2 and b0 take the signed remainders of the byte (and of
 // the byte plus the running counter k) by 3, 7 and 11. The byte enters the remainders as a signed
 // value, so bytes from 0x80 give negative remainders, and a remainder r < 0 is used as the byte
-// 256 + r: C++ truncating % and the conversion to uint8_t do exactly that.
+// 256 + r: C++ truncating % and the conversion to uint8_t do exactly that. The remainders of all 256
+// byte values are tabled once, so counting a byte is three table reads.
+struct RemainderTables {
+  uint8_t by3[256];
+  uint8_t by7[256];
+  uint8_t by11[256];
+};
+constexpr RemainderTables kRemainders = [] {
+  RemainderTables t{};
+  for (int c = 0; c < 256; ++c) {
+    const int s = static_cast<signed char>(static_cast<uint8_t>(c));
+    t.by3[c] = static_cast<uint8_t>(s % 3);
+    t.by7[c] = static_cast<uint8_t>(s % 7);
+    t.by11[c] = static_cast<uint8_t>(s % 11);
+  }
+  return t;
+}();
+
 struct ChecksumState {
   uint8_t b[4] = {0, 0, 0, 0};
   uint8_t k = 0;
 
-  void Count(unsigned char c) {
-    const int s = static_cast<signed char>(c);
-    b[3] = static_cast<uint8_t>(b[3] + c);
-    b[1] ^= static_cast<uint8_t>(s % 3);
-    b[2] ^= static_cast<uint8_t>(s % 7);
-    const int t = static_cast<signed char>(static_cast<uint8_t>(k + c));
-    b[0] ^= static_cast<uint8_t>(t % 11);
-    k = static_cast<uint8_t>(k + 1);
+  // Counts every byte of [from, to) except CR and LF.
+  void CountRange(const unsigned char* p, size_t from, size_t to) {
+    uint8_t b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3], kk = k;
+    for (size_t i = from; i < to; ++i) {
+      const unsigned char c = p[i];
+      if (c == '\r' || c == '\n') continue;
+      b3 = static_cast<uint8_t>(b3 + c);
+      b1 ^= kRemainders.by3[c];
+      b2 ^= kRemainders.by7[c];
+      // t is (k + c) mod 256 read as a signed byte: the table's index is exactly that byte.
+      b0 ^= kRemainders.by11[static_cast<uint8_t>(kk + c)];
+      ++kk;
+    }
+    b[0] = b0;
+    b[1] = b1;
+    b[2] = b2;
+    b[3] = b3;
+    k = kk;
   }
 
   uint32_t Value() const {
@@ -114,12 +141,8 @@ size_t MetadataTextStart(std::string_view text) {
 MetadataChecksum ComputeMetadataChecksum(std::string_view text) {
   MetadataChecksum result;
   ChecksumState state;
-  auto countRange = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c != '\r' && c != '\n') state.Count(c);
-    }
-  };
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  auto countRange = [&](size_t from, size_t to) { state.CountRange(bytes, from, to); };
 
   size_t p = text.find('{');
   if (p == std::string_view::npos) return result;  // nothing counted, no record

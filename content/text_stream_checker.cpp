@@ -1,11 +1,16 @@
 #include "content/text_stream_checker.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "content/messages.h"
 #include "content/metadata_lookup.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
 
 namespace qw {
 namespace {
@@ -80,7 +85,7 @@ class StreamFindings {
  private:
   ReportNode& StreamNode() {
     if (node_ == nullptr) {
-      std::string text = DescribeObject(ctx_.metadata, objectName_);
+      std::string text = DescribeObject(ctx_, objectName_);
       text += " (";
       text.append(shownName_);
       text += ')';
@@ -99,22 +104,32 @@ class StreamFindings {
   bool limitAdded_ = false;
 };
 
+// The first position from `from` whose byte `allowed` refuses, or `size`. Healthy texts are allowed
+// bytes throughout, so this is where the character pass spends its time: eight table reads per step
+// joined without branches, one branch per eight bytes.
+size_t SkipAllowed(const unsigned char* p, size_t from, size_t size, const std::array<bool, 256>& allowed) {
+  size_t i = from;
+  while (i + 8 <= size && (allowed[p[i]] & allowed[p[i + 1]] & allowed[p[i + 2]] & allowed[p[i + 3]] &
+                           allowed[p[i + 4]] & allowed[p[i + 5]] & allowed[p[i + 6]] & allowed[p[i + 7]]))
+    i += 8;
+  while (i < size && allowed[p[i]]) ++i;
+  return i;
+}
+
 void CheckCharacters(const CheckContext& ctx, std::string_view text, StreamFindings& findings) {
   const std::array<bool, 256> allowed = AllowedBytes(ctx.national_chars);
-  auto isAllowed = [&](size_t p) { return allowed[static_cast<unsigned char>(text[p])]; };
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
 
   size_t i = 0;
-  while (i < text.size() && !findings.Closed()) {
-    if (isAllowed(i)) {
-      ++i;
-      continue;
-    }
+  while (true) {
+    i = SkipAllowed(bytes, i, size, allowed);
+    if (i == size || findings.Closed()) break;
     size_t e = i + 1;
-    while (e < text.size() && !isAllowed(e)) ++e;
+    while (e < size && !allowed[bytes[e]]) ++e;
     const size_t run = e - i;
     if (run == 1) {
-      findings.Add(msg::kBadCharAt + Address(i) + msg::kBadCharCode +
-                   Number(static_cast<unsigned char>(text[i]), 2) + ".");
+      findings.Add(msg::kBadCharAt + Address(i) + msg::kBadCharCode + Number(bytes[i], 2) + ".");
     } else {
       ReportNode* finding = findings.Add(msg::kBadRangeAt + Address(i) + msg::kBadRangeLength + Number(run, 2) + ".");
       if (finding != nullptr) {
@@ -123,7 +138,7 @@ void CheckCharacters(const CheckContext& ctx, std::string_view text, StreamFindi
           std::string codes;
           for (size_t p = i; p < e; ++p) {
             if (p > i) codes += ", ";
-            codes += Number(static_cast<unsigned char>(text[p]), 2);
+            codes += Number(bytes[p], 2);
           }
           codes += '.';
           ctx.tree.AddFinding(*finding, std::move(codes), Icon::Info);
@@ -137,10 +152,71 @@ void CheckCharacters(const CheckContext& ctx, std::string_view text, StreamFindi
   }
 }
 
+// The bytes the brace and quote pass acts on; every other byte only moves the position on.
+constexpr bool IsStructureByte(unsigned char c) { return c == '"' || c == '{' || c == '}'; }
+
+// What the brace and quote pass needs to know of 16 bytes at p, one bit per byte: the double quotes,
+// the braces, and the bytes whose next byte may follow a closing double quote (a comma, a closing
+// brace or a double quote). The 17th byte must exist. SSE2 (every x86-64 processor) compares the
+// sixteen at once; elsewhere they are compared one by one, with the same result.
+struct BlockMasks {
+  uint32_t quotes = 0;
+  uint32_t braces = 0;
+  uint32_t next_ok = 0;
+};
+
+BlockMasks Masks16(const unsigned char* p) {
+  BlockMasks m;
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i close = _mm_set1_epi8('}');
+  m.quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+  m.braces = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, close))));
+  m.next_ok = static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(',')), _mm_cmpeq_epi8(next, close)),
+                   _mm_cmpeq_epi8(next, quote))));
+#else
+  for (uint32_t i = 0; i < 16; ++i) {
+    m.quotes |= static_cast<uint32_t>(p[i] == '"') << i;
+    m.braces |= static_cast<uint32_t>(p[i] == '{' || p[i] == '}') << i;
+    m.next_ok |= static_cast<uint32_t>(p[i + 1] == ',' || p[i + 1] == '}' || p[i + 1] == '"') << i;
+  }
+#endif
+  return m;
+}
+
+// Bits set in a 16-bit mask. std::popcount would call a library routine on processors taken as
+// lacking the instruction (the default x86-64 target), once per block: slower than these shifts.
+uint32_t CountBits16(uint32_t x) {
+  x = x - ((x >> 1) & 0x5555);
+  x = (x & 0x3333) + ((x >> 2) & 0x3333);
+  x = (x + (x >> 4)) & 0x0F0F;
+  return (x + (x >> 8)) & 0x1F;
+}
+
+// The double quotes of a 16-byte block that close a value: a quote closes one when the quotes before
+// it, counted from the start of the text, are odd. `odd_before` tells the parity at the block's start;
+// the running parity inside the block is the prefix XOR of the quote bits.
+uint32_t ClosingQuotes(uint32_t quotes, bool odd_before) {
+  uint32_t through = quotes;  // bit i: parity of the quotes at positions 0..i of the block
+  through ^= through << 1;
+  through ^= through << 2;
+  through ^= through << 4;
+  through ^= through << 8;
+  const uint32_t before = (through ^ quotes) & 0xFFFF;  // parity of the quotes before position i
+  return quotes & (odd_before ? ~before : before);
+}
+
 void CheckBracesAndQuotes(const CheckContext& ctx, std::string_view text, StreamFindings& findings) {
   const bool braces = ctx.Option(kOptBraces);
   const bool quotes = ctx.Option(kOptQuotes);
   if (!braces && !quotes) return;  // the pass would only count
+
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
 
   int64_t depth = 0;  // may go below zero: extra closing braces
   uint64_t totalQuotes = 0;
@@ -148,15 +224,14 @@ void CheckBracesAndQuotes(const CheckContext& ctx, std::string_view text, Stream
   size_t groupStart = 0;       // position of the most recent opening brace
   bool groupOpen = false;      // the most recent brace seen is an opening one
 
-  for (size_t p = 0; p < text.size(); ++p) {
-    if (findings.Closed()) return;  // nothing more is added once the limit message stands
-    const char c = text[p];
+  auto visit = [&](size_t p) {
+    const unsigned char c = bytes[p];
     if (c == '"') {
       // A quote that closes a value (the quotes before it are odd) must be followed by a comma, a
       // closing brace or a second quote (a doubled quote inside the value); the last byte of the text
       // has nothing after it to test.
-      if (quotes && totalQuotes % 2 == 1 && p + 1 < text.size()) {
-        const char next = text[p + 1];
+      if (quotes && totalQuotes % 2 == 1 && p + 1 < size) {
+        const unsigned char next = bytes[p + 1];
         if (next != ',' && next != '}' && next != '"') findings.Add(msg::kQuoteMismatchAt + Address(p) + ".");
       }
       ++totalQuotes;
@@ -166,7 +241,7 @@ void CheckBracesAndQuotes(const CheckContext& ctx, std::string_view text, Stream
       groupStart = p;
       groupOpen = true;
       quotesInGroup = 0;
-    } else if (c == '}') {
+    } else {  // '}'
       --depth;
       if (quotes && groupOpen && quotesInGroup % 2 == 1) {
         findings.Add(msg::kMissingQuoteAt + Address(groupStart) + msg::kMissingQuoteLength +
@@ -175,6 +250,33 @@ void CheckBracesAndQuotes(const CheckContext& ctx, std::string_view text, Stream
       groupOpen = false;
       if (braces && depth < 0) findings.Add(msg::kExtraClosingBraceAt + Address(p));
     }
+  };
+
+  // Other bytes change nothing, so only quotes and braces are visited, in text order. Once the limit
+  // message stands nothing more is added for the stream, and the pass ends.
+  //
+  // Most blocks of 16 bytes hold double quotes and no brace: when none of their closing quotes is
+  // followed by a wrong byte, all they do is add to the two quote counts, and they are taken whole.
+  // Any other block is visited byte by byte, which makes the same findings in the same order.
+  size_t block = 0;
+  for (; block + 17 <= size; block += 16) {
+    if (findings.Closed()) return;
+    const BlockMasks m = Masks16(bytes + block);
+    if (m.braces == 0 && (!quotes || (ClosingQuotes(m.quotes, totalQuotes % 2 == 1) & ~m.next_ok) == 0)) {
+      const uint32_t n = CountBits16(m.quotes);
+      totalQuotes += static_cast<uint64_t>(n);
+      quotesInGroup += static_cast<uint64_t>(n);
+      continue;
+    }
+    for (uint32_t mask = m.quotes | m.braces; mask != 0; mask &= mask - 1) {
+      if (findings.Closed()) return;
+      visit(block + static_cast<size_t>(std::countr_zero(mask)));
+    }
+  }
+  for (size_t p = block; p < size; ++p) {
+    if (!IsStructureByte(bytes[p])) continue;
+    if (findings.Closed()) return;
+    visit(p);
   }
 
   if (braces) {

@@ -11,6 +11,8 @@
 
 namespace qw {
 
+class MetadataIndex;
+
 struct CheckContext {
   CheckContext(ReportTree& tree, const CheckOptions& options, RunObserver& observer)
       : tree(tree), options(options), observer(observer) {}
@@ -28,6 +30,9 @@ struct CheckContext {
   int32_t walk_depth = 0;
   // The whole "Main MetaData Stream" (no terminator added); empty when it could not be read.
   std::string metadata;
+  // Answers the object lookups on `metadata` during the walk, when one finding after another asks
+  // them; set by the check run after the level-digit rewriting, null before and after.
+  const MetadataIndex* metadata_index = nullptr;
   ReportNode* configuration_node = nullptr;
 
   bool Option(int index) const { return options.IsChecked(index); }

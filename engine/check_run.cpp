@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "content/level_digits.h"
+#include "content/metadata_lookup.h"
 #include "content/metadata_crc.h"
 #include "content/national_symbols.h"
 #include "engine/check_context.h"
@@ -72,7 +73,8 @@ void CheckConfiguration(CheckContext& ctx, const RunRequest& request, int index,
     return;
   }
   outcome.opened = true;
-  ctx.tree.AddFinding(node, msg::kCheckStart + FormatCheckTime(request.clock), Icon::Info);
+  ctx.tree.AddFinding(node, msg::kCheckStart + FormatCheckTime(request.clock(), request.regional_settings()),
+                      Icon::Info);
 
   ctx.error_count = 0;
   ctx.total_stream_size = 0;
@@ -88,11 +90,17 @@ void CheckConfiguration(CheckContext& ctx, const RunRequest& request, int index,
 
   {
     // The metadata text lives until the walk ends, also when a failure escapes the walk and ends the
-    // run (the root storage then goes with the stack).
+    // run (the root storage then goes with the stack). The walk's object lookups go through an index
+    // of the rewritten text, which goes with it.
+    const MetadataIndex index(ctx.metadata);
+    ctx.metadata_index = &index;
     struct DiscardMetadata {
-      std::string& text;
-      ~DiscardMetadata() { std::string().swap(text); }
-    } discard{ctx.metadata};
+      CheckContext& ctx;
+      ~DiscardMetadata() {
+        ctx.metadata_index = nullptr;
+        std::string().swap(ctx.metadata);
+      }
+    } discard{ctx};
     WalkStorage(ctx, *root, std::string(), node);
   }
   outcome.error_count = ctx.error_count;
@@ -107,7 +115,8 @@ void CheckConfiguration(CheckContext& ctx, const RunRequest& request, int index,
   if (request.pack && ctx.error_count == 0) PackConfiguration(ctx, path, node, size_before_packing);
 
   ctx.ShowStep(msg::kProcedureDone);
-  ctx.tree.AddFinding(node, msg::kCheckEnd + FormatCheckTime(request.clock), Icon::Info);
+  ctx.tree.AddFinding(node, msg::kCheckEnd + FormatCheckTime(request.clock(), request.regional_settings()),
+                      Icon::Info);
 }
 
 }  // namespace

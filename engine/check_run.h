@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct RunRequest {
   std::filesystem::path symbols_file;  // the chosen allowed-symbols file; empty: none chosen
   bool pack = false;                   // pack error-free configurations
   LocalTimeSource clock = LocalNow;    // where the start and end times come from
+  // The regional settings the times are written under: the user's, unless a caller (a test) fixes
+  // them; on Windows they come from the system, which a process cannot change for itself.
+  std::function<DateTimeSettings()> regional_settings = UserDateTimeSettings;
 };
 
 // What one configuration's turn left behind, for front ends that need more than the tree.

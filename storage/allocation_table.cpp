@@ -1,5 +1,6 @@
 #include "storage/allocation_table.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "storage/constants.h"
@@ -22,18 +23,48 @@ Geometry MakeGeometry(const Header& header, uint64_t file_size) {
   return g;
 }
 
-void ReadStructureSector(const ByteSource& source, const Geometry& g, uint32_t sector, const std::string& structure,
-                         uint8_t* out) {
-  if (sector >= g.whole_sectors) {
-    if (sector < g.sector_count) {
-      throw StorageError(StorageErrorKind::Truncated,
-                         cause::FileTooShort(g.file_size, g.Offset(sector) + g.sector_size) + " (" + structure + ")");
-    }
-    throw StorageError(StorageErrorKind::SectorOutsideFile, cause::SectorOutsideFile(structure, sector, g.sector_count));
-  }
-  if (source.ReadAt(g.Offset(sector), out, g.sector_size) != g.sector_size) {
+namespace {
+
+[[noreturn]] void FailSector(const Geometry& g, uint32_t sector, const std::string& structure, bool beyond_whole) {
+  if (!beyond_whole || sector < g.sector_count) {
     throw StorageError(StorageErrorKind::Truncated,
                        cause::FileTooShort(g.file_size, g.Offset(sector) + g.sector_size) + " (" + structure + ")");
+  }
+  throw StorageError(StorageErrorKind::SectorOutsideFile, cause::SectorOutsideFile(structure, sector, g.sector_count));
+}
+
+// Bytes read at once by ReadStructureSectors.
+constexpr size_t kStructureRunBytes = 64 * 1024;
+
+}  // namespace
+
+void ReadStructureSector(const ByteSource& source, const Geometry& g, uint32_t sector, const std::string& structure,
+                         uint8_t* out) {
+  if (sector >= g.whole_sectors) FailSector(g, sector, structure, true);
+  if (source.ReadAt(g.Offset(sector), out, g.sector_size) != g.sector_size) FailSector(g, sector, structure, false);
+}
+
+void ReadStructureSectors(const ByteSource& source, const Geometry& g, const std::vector<uint32_t>& sectors,
+                          const std::string& structure, const std::function<void(size_t, const uint8_t*)>& use) {
+  const size_t per_run = std::max<size_t>(1, kStructureRunBytes >> g.sector_shift);
+  std::vector<uint8_t> buf(std::min(per_run, std::max<size_t>(sectors.size(), 1)) << g.sector_shift);
+  size_t i = 0;
+  while (i < sectors.size()) {
+    // A run: consecutive sector numbers that lie wholly inside the file. The first sector that does
+    // not fails after the run before it was read and handed on, as one sector at a time would.
+    size_t j = i;
+    while (j < sectors.size() && j - i < per_run && sectors[j] < g.whole_sectors &&
+           (j == i || sectors[j] == sectors[j - 1] + 1))
+      ++j;
+    if (j > i) {
+      const size_t want = (j - i) << g.sector_shift;
+      const size_t got = source.ReadAt(g.Offset(sectors[i]), buf.data(), want);
+      const size_t whole = got >> g.sector_shift;
+      for (size_t k = 0; k < std::min(whole, j - i); ++k) use(i + k, buf.data() + (k << g.sector_shift));
+      if (got < want) FailSector(g, sectors[i + whole], structure, false);
+      i = j;
+    }
+    if (i < sectors.size() && sectors[i] >= g.whole_sectors) FailSector(g, sectors[i], structure, true);
   }
 }
 
@@ -69,14 +100,17 @@ std::vector<uint32_t> LoadFat(const ByteSource& source, const Header& header, co
     difat = Le32(buf.data() + 4 * (per_sector - 1));
   }
 
-  std::vector<uint32_t> fat;
-  fat.reserve(static_cast<size_t>(fat_sectors.size()) * per_sector);
-  for (uint32_t sector : fat_sectors) {
-    if (sector > MAXREGSECT)
-      throw StorageError(StorageErrorKind::ChainBroken, cause::ChainBadStart(cause::StructFat(), sector));
-    ReadStructureSector(source, g, sector, cause::StructFat(), buf.data());
-    for (uint32_t i = 0; i < per_sector; ++i) fat.push_back(Le32(buf.data() + 4 * i));
-  }
+  // A FAT sector number that is no sector fails in its place in the order: the sectors before it are
+  // read first, as they would be one at a time.
+  size_t valid = 0;
+  while (valid < fat_sectors.size() && fat_sectors[valid] <= MAXREGSECT) ++valid;
+  std::vector<uint32_t> fat(valid * per_sector);
+  const std::vector<uint32_t> readable(fat_sectors.begin(), fat_sectors.begin() + static_cast<std::ptrdiff_t>(valid));
+  ReadStructureSectors(source, g, readable, cause::StructFat(), [&](size_t index, const uint8_t* bytes) {
+    for (uint32_t i = 0; i < per_sector; ++i) fat[index * per_sector + i] = Le32(bytes + 4 * i);
+  });
+  if (valid < fat_sectors.size())
+    throw StorageError(StorageErrorKind::ChainBroken, cause::ChainBadStart(cause::StructFat(), fat_sectors[valid]));
   return fat;
 }
 

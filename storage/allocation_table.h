@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "storage/byte_source.h"
@@ -29,6 +31,13 @@ Geometry MakeGeometry(const Header& header, uint64_t file_size);
 // Reads one whole sector of a structure; throws SectorOutsideFile / Truncated naming the structure.
 void ReadStructureSector(const ByteSource& source, const Geometry& g, uint32_t sector, const std::string& structure,
                          uint8_t* out);
+
+// Reads the whole sectors of a structure in the order given and hands each to `use(index, bytes)`.
+// Runs of consecutive sectors are read in one read each (up to 64 KB): a directory of 100,000 entries
+// is 25,000 sectors, and one system call per sector would cost more than everything else of opening.
+// The checks and failures are those of ReadStructureSector, sector by sector, in the same order.
+void ReadStructureSectors(const ByteSource& source, const Geometry& g, const std::vector<uint32_t>& sectors,
+                          const std::string& structure, const std::function<void(size_t, const uint8_t*)>& use);
 
 std::vector<uint32_t> LoadFat(const ByteSource& source, const Header& header, const Geometry& g);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ class ChainWalker {
 
   // Throws StorageError (SectorOutsideFile, ChainLoop, ChainBroken) naming the structure.
   Chain Follow(uint32_t start, uint64_t wanted, const std::string& structure) const;
+  // The same, with the structure's name made only when a failure needs it (every stream of a file
+  // is followed once; its name in words is almost never wanted).
+  using StructureName = std::function<std::string()>;
+  Chain Follow(uint32_t start, uint64_t wanted, const StructureName& structure) const;
 
  private:
   const std::vector<uint32_t>& table_;

@@ -368,7 +368,23 @@ void PackCompoundDoc(const std::filesystem::path& path, const PackHook& hook) {
   // just before, see below), so no other program can open the original while it is being copied.
   std::shared_ptr<cfb::Document> original = OpenForPacking(target);
 
-#ifndef _WIN32
+#ifdef _WIN32
+  // Another name of the same file (an NTFS hard link) would keep the old content after the move. A
+  // handle for the attributes alone does not conflict with the exclusive one held since the opening.
+  {
+    const HANDLE h = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) Fail(StorageErrorKind::IoError, msg::kCannotOpenRoot, LastSystemText());
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = GetFileInformationByHandle(h, &info);
+    const std::string failure = known ? std::string() : LastSystemText();
+    CloseHandle(h);
+    if (!known) Fail(StorageErrorKind::IoError, msg::kCannotOpenRoot, failure);
+    if (info.nNumberOfLinks > 1)
+      Fail(StorageErrorKind::WriteFailed, msg::kCannotOpenRoot, cause::PackHardLinks(info.nNumberOfLinks));
+  }
+#else
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0)
     Fail(StorageErrorKind::IoError, msg::kCannotOpenRoot, LastSystemText());

@@ -7,7 +7,16 @@
 #include "storage/constants.h"
 #include "storage/cp1251.h"
 #include "storage/document.h"
+#include "storage/huge_pages.h"
 #include "storage/messages.h"
+#include "storage/read_cache.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace qw {
 namespace {
@@ -17,9 +26,10 @@ namespace {
   throw StorageError(e.kind(), fixed + ": " + e.what());
 }
 
-EntryInfo InfoOf(const cfb::DirEntry& e) {
+EntryInfo InfoOf(const cfb::Directory& dir, uint32_t id) {
+  const cfb::DirEntry& e = dir.Entry(id);
   EntryInfo info;
-  info.name = Utf16ToCp1251(e.name);
+  info.name = std::string(dir.NameCp1251(id));
   info.kind = e.IsStream() ? EntryKind::Stream : EntryKind::Storage;
   info.size = e.IsStream() ? e.size : 0;
   info.clsid = e.clsid;
@@ -35,14 +45,26 @@ bool FileIsCompoundDoc(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
 #ifdef _WIN32
-  FILE* f = _wfopen(path.c_str(), L"rb");
+  // Shared with everybody, so that a reader or writer elsewhere does not stop the test. A program
+  // holding the file exclusively (the platform's configurator does) stops every opening: the test
+  // cannot tell, and leaves the verdict to the opening of the root storage, which names the real
+  // cause ("файл занят другой программой") instead of calling an existing file damaged.
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  uint8_t sig[8] = {};
+  DWORD got = 0;
+  const BOOL read = ReadFile(h, sig, sizeof sig, &got, nullptr);
+  CloseHandle(h);
+  if (!read) return false;
 #else
+  // POSIX opening ignores the exclusive lock (flock): a held file is read like any other.
   FILE* f = std::fopen(path.c_str(), "rb");
-#endif
   if (!f) return false;
   uint8_t sig[8] = {};
   const size_t got = std::fread(sig, 1, sizeof sig, f);
   std::fclose(f);
+#endif
   return cfb::HasSignature(std::span<const uint8_t>(sig, got));
 }
 
@@ -82,9 +104,19 @@ int32_t TStorageStream::Read(void* buffer, int32_t count) {
 
 std::string TStorageStream::ReadAll() {
   std::string out;
-  if (!doc_) return out;
+  ReadAll(out);
+  return out;
+}
+
+void TStorageStream::ReadAll(std::string& out) {
+  out.clear();
+  if (!doc_) return;
   // Never more than the chain holds: a size field claiming gigabytes costs nothing.
   const uint64_t cap = std::min<uint64_t>(Available(), 0x7FFFFFFF);
+  if (out.capacity() < cap) {
+    out.reserve(static_cast<size_t>(cap));
+    cfb::AdviseHugePages(out.data(), out.capacity());
+  }
   out.resize(static_cast<size_t>(cap));
   const int32_t saved = position_;
   position_ = 0;
@@ -97,7 +129,6 @@ std::string TStorageStream::ReadAll() {
   }
   out.resize(done);
   position_ = saved;
-  return out;
 }
 
 void TStorageStream::Release() {
@@ -123,7 +154,7 @@ TStorage TStorage::OpenStorage(std::string_view name) const {
     child.doc_ = doc_;
     child.entry_ = id;
     child.name_ = name_text;
-    child.info_ = InfoOf(e);
+    child.info_ = InfoOf(doc_->Dir(), id);
     return child;
   } catch (const StorageError& e) {
     Fail(msg::kCannotOpenStorage, e);
@@ -159,7 +190,7 @@ std::vector<EntryInfo> TStorage::List() const {
     const auto& children = doc_->Dir().Children(entry_);
     std::vector<EntryInfo> out;
     out.reserve(children.size());
-    for (uint32_t id : children) out.push_back(InfoOf(doc_->Dir().Entry(id)));
+    for (uint32_t id : children) out.push_back(InfoOf(doc_->Dir(), id));
     return out;
   } catch (const StorageError& e) {
     // The listing failure's message is the fixed text alone; the cause travels as its detail.
@@ -167,19 +198,27 @@ std::vector<EntryInfo> TStorage::List() const {
   }
 }
 
-std::vector<std::string> TStorage::ListStreams() const {
-  std::vector<std::string> out;
-  for (auto& info : List())
-    if (info.kind == EntryKind::Stream) out.push_back(std::move(info.name));
-  return out;
+namespace {
+
+// The names of the children of one kind, in enumeration order; fails as List() does.
+std::vector<std::string> ListNames(const std::shared_ptr<cfb::Document>& doc, uint32_t entry, bool streams) {
+  if (!doc) throw StorageError(StorageErrorKind::WrongState, msg::kCannotEnumerate);
+  try {
+    const cfb::Directory& dir = doc->Dir();
+    std::vector<std::string> out;
+    for (uint32_t id : dir.Children(entry))
+      if (dir.Entry(id).IsStream() == streams) out.emplace_back(dir.NameCp1251(id));
+    return out;
+  } catch (const StorageError& e) {
+    throw StorageError(e.kind(), msg::kCannotEnumerate, e.what());
+  }
 }
 
-std::vector<std::string> TStorage::ListStorages() const {
-  std::vector<std::string> out;
-  for (auto& info : List())
-    if (info.kind == EntryKind::Storage) out.push_back(std::move(info.name));
-  return out;
-}
+}  // namespace
+
+std::vector<std::string> TStorage::ListStreams() const { return ListNames(doc_, entry_, true); }
+
+std::vector<std::string> TStorage::ListStorages() const { return ListNames(doc_, entry_, false); }
 
 Clsid TStorage::GetClsid() const { return info_.clsid; }
 
@@ -190,12 +229,12 @@ void TStorage::Release() { doc_.reset(); }
 TRootStorage TRootStorage::Open(const std::filesystem::path& path) {
   TRootStorage root;
   try {
-    root.doc_ = cfb::Document::Open(cfb::OpenFileSource(path));
+    root.doc_ = cfb::Document::Open(cfb::WithReadCache(cfb::OpenFileSource(path)));
   } catch (const StorageError& e) {
     Fail(e.kind() == StorageErrorKind::NotCompound ? msg::kNotStorageFile : msg::kCannotOpenRoot, e);
   }
   root.entry_ = 0;
-  root.info_ = InfoOf(root.doc_->Dir().Entry(0));
+  root.info_ = InfoOf(root.doc_->Dir(), 0);
   root.name_ = root.info_.name;
   return root;
 }
@@ -208,7 +247,7 @@ TRootStorage TRootStorage::OpenMemory(std::span<const uint8_t> bytes) {
     Fail(e.kind() == StorageErrorKind::NotCompound ? msg::kNotStorageFile : msg::kCannotOpenRoot, e);
   }
   root.entry_ = 0;
-  root.info_ = InfoOf(root.doc_->Dir().Entry(0));
+  root.info_ = InfoOf(root.doc_->Dir(), 0);
   root.name_ = root.info_.name;
   return root;
 }

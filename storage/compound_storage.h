@@ -50,6 +50,9 @@ class TStorageStream {
   int32_t Read(void* buffer, int32_t count);
   // The whole stream from position 0, as far as its chain goes (never more than the file can hold).
   std::string ReadAll();
+  // The same into `out`, reusing its memory: a walk reads every stream of a file, and one buffer
+  // that grows to the largest costs one allocation instead of one per stream.
+  void ReadAll(std::string& out);
 
   const std::string& Name() const { return name_; }
   bool IsOpen() const { return doc_ != nullptr; }

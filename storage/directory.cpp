@@ -99,8 +99,40 @@ const StorageChildren& Directory::Slot(uint32_t storage) const {
 
 const std::vector<uint32_t>& Directory::Children(uint32_t storage) const { return Slot(storage).children; }
 
+namespace {
+
+// Storages with fewer children than this are searched child by child: most storages of a
+// configuration hold two to six, and a table for each would cost more than it saves.
+constexpr size_t kIndexFrom = 16;
+
+bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && UpperUtf16(a[i]) != UpperUtf16(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view Directory::NameCp1251(uint32_t id) const {
+  if (name_offsets_.empty()) {
+    name_offsets_.reserve(entries_.size() + 1);
+    for (const DirEntry& e : entries_) {
+      name_offsets_.push_back(names_cp1251_.size());
+      names_cp1251_ += Utf16ToCp1251(e.name);  // one byte per code unit: at most 31 per entry
+    }
+    name_offsets_.push_back(names_cp1251_.size());
+  }
+  return std::string_view(names_cp1251_).substr(name_offsets_[id], name_offsets_[id + 1] - name_offsets_[id]);
+}
+
 uint32_t Directory::Find(uint32_t storage, const std::u16string& name) const {
   const StorageChildren& slot = Slot(storage);
+  if (slot.children.size() < kIndexFrom) {
+    for (uint32_t id : slot.children)
+      if (SameNameIgnoringCase(entries_[id].name, name)) return id;  // the first of equal names wins
+    return NOSTREAM;
+  }
   if (!slot.index) {
     slot.index = std::make_unique<std::unordered_map<std::u16string, uint32_t>>();
     slot.index->reserve(slot.children.size());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct StorageChildren {
   std::vector<uint32_t> children;  // entry numbers in enumeration order
   std::optional<StorageErrorKind> error_kind;
   std::string error_cause;  // Windows-1251
-  // Upper-cased name -> entry, built at the first lookup (the first of equal names wins).
+  // Upper-cased name -> entry, built at the first lookup in a storage of many children (the first of
+  // equal names wins); a storage of a few children is searched child by child.
   mutable std::unique_ptr<std::unordered_map<std::u16string, uint32_t>> index;
 };
 
@@ -40,6 +42,9 @@ class Directory {
   const std::vector<uint32_t>& Children(uint32_t storage) const;
   // The child of that name, compared as the format compares names (upper case); NOSTREAM if none.
   uint32_t Find(uint32_t storage, const std::u16string& name) const;
+  // The entry's name in Windows-1251: every name is converted at the first call and kept, one after
+  // another in one buffer (a walk lists every storage's children several times).
+  std::string_view NameCp1251(uint32_t id) const;
 
  private:
   void Build();
@@ -47,6 +52,8 @@ class Directory {
 
   std::vector<DirEntry> entries_;
   std::unordered_map<uint32_t, StorageChildren> storages_;
+  mutable std::string names_cp1251_;           // every entry's name, one after another
+  mutable std::vector<size_t> name_offsets_;    // entry i's name: [offsets[i], offsets[i + 1])
 };
 
 std::u16string UpperName(const std::u16string& name);

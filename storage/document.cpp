@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "storage/constants.h"
+#include "storage/huge_pages.h"
 #include "storage/messages.h"
 #include "storage/storage_error.h"
 
@@ -35,13 +36,12 @@ std::shared_ptr<Document> Document::Open(std::unique_ptr<ByteSource> source) {
   const uint32_t per_sector = g.sector_size / kDirEntrySize;
   std::vector<DirEntry> entries;
   entries.reserve(dir_chain.sectors.size() * per_sector);
-  std::vector<uint8_t> buf(g.sector_size);
-  for (uint32_t sector : dir_chain.sectors) {
-    ReadStructureSector(src, g, sector, cause::StructDirectory(), buf.data());
+  AdviseHugePages(entries.data(), entries.capacity() * sizeof(DirEntry));
+  ReadStructureSectors(src, g, dir_chain.sectors, cause::StructDirectory(), [&](size_t, const uint8_t* bytes) {
     for (uint32_t i = 0; i < per_sector; ++i)
-      entries.push_back(ParseDirEntry(std::span<const uint8_t, kDirEntrySize>(buf.data() + i * kDirEntrySize, kDirEntrySize),
-                                      h.major_version));
-  }
+      entries.push_back(
+          ParseDirEntry(std::span<const uint8_t, kDirEntrySize>(bytes + i * kDirEntrySize, kDirEntrySize), h.major_version));
+  });
   if (entries.empty() || !entries[0].IsRoot() || !entries[0].damage.empty()) {
     std::string what = entries.empty() ? cause::EntryNotRoot()
                        : !entries[0].damage.empty() ? entries[0].damage
@@ -59,12 +59,11 @@ void Document::LoadMini() const {
     const Geometry& g = geometry_;
     // The mini FAT: its chain runs to its end (the header's count is advisory for readers).
     const Chain chain = walker_->Follow(header_.first_minifat_sector, ChainWalker::kToEnd, cause::StructMiniFat());
-    std::vector<uint8_t> buf(g.sector_size);
     minifat_.reserve(chain.sectors.size() * (g.sector_size / 4));
-    for (uint32_t sector : chain.sectors) {
-      ReadStructureSector(*source_, g, sector, cause::StructMiniFat(), buf.data());
-      for (uint32_t i = 0; i < g.sector_size / 4; ++i) minifat_.push_back(Le32(buf.data() + 4 * i));
-    }
+    AdviseHugePages(minifat_.data(), minifat_.capacity() * sizeof(uint32_t));
+    ReadStructureSectors(*source_, g, chain.sectors, cause::StructMiniFat(), [&](size_t, const uint8_t* bytes) {
+      for (uint32_t i = 0; i < g.sector_size / 4; ++i) minifat_.push_back(Le32(bytes + 4 * i));
+    });
     // The mini stream is the root entry's stream, held in ordinary sectors.
     const DirEntry& root = directory_->Entry(0);
     const uint64_t wanted = (root.size + g.sector_size - 1) >> g.sector_shift;
@@ -77,23 +76,54 @@ void Document::LoadMini() const {
   }
 }
 
+namespace {
+
+// Gives the sectors of a stream's chain to the stream, or fails when another stream holds one of them
+// (cross-linked chains). Opening the same stream again finds its own marks. Sector numbers are below
+// the sector count the chain walker checked against, so the table grows at most to that count.
+//
+// The table is made whole at the first claim, for every sector there is: grown sector by sector it
+// would be copied at every doubling and touch twice the memory (a mini stream of 60 MB has a million
+// mini sectors).
+void ClaimSectors(std::vector<uint32_t>& owner, uint64_t sector_count, const std::vector<uint32_t>& sectors,
+                  uint32_t entry, const ChainWalker::StructureName& structure) {
+  if (owner.empty() && sector_count > 0) {
+    owner.reserve(static_cast<size_t>(sector_count));
+    AdviseHugePages(owner.data(), owner.capacity() * sizeof(uint32_t));
+    owner.resize(static_cast<size_t>(sector_count), 0);
+  }
+  const uint32_t mark = entry + 1;
+  for (uint32_t s : sectors) {
+    if (s >= owner.size()) owner.resize(static_cast<size_t>(s) + 1, 0);
+    if (owner[s] != 0 && owner[s] != mark)
+      throw StorageError(StorageErrorKind::ChainBroken, cause::SectorClaimedTwice(structure(), s));
+  }
+  for (uint32_t s : sectors) owner[s] = mark;
+}
+
+}  // namespace
+
 StreamLayout Document::LayoutOf(uint32_t entry, const std::string& name_cp1251) const {
   const DirEntry& e = directory_->Entry(entry);
   StreamLayout layout;
   layout.declared_size = e.size;
   if (e.size == 0) return layout;
-  const std::string structure = cause::StructStream(name_cp1251);
+  // The structure's name is only needed for a failure's message: built then, not for every stream.
+  const ChainWalker::StructureName structure = [&name_cp1251] { return cause::StructStream(name_cp1251); };
   if (e.size < header_.mini_cutoff) {
     LoadMini();
     if (mini_error_) throw *mini_error_;
     layout.mini = true;
     const uint64_t wanted = (e.size + kMiniSectorSize - 1) / kMiniSectorSize;
     Chain chain = mini_walker_->Follow(e.start_sector, wanted, structure);
+    ClaimSectors(mini_sector_owner_, (ministream_size_ + kMiniSectorSize - 1) / kMiniSectorSize, chain.sectors, entry,
+                 structure);
     layout.available = std::min<uint64_t>(e.size, chain.sectors.size() * kMiniSectorSize);
     layout.sectors = std::move(chain.sectors);
   } else {
     const uint64_t wanted = (e.size + geometry_.sector_size - 1) >> geometry_.sector_shift;
     Chain chain = walker_->Follow(e.start_sector, wanted, structure);
+    ClaimSectors(sector_owner_, geometry_.sector_count, chain.sectors, entry, structure);
     layout.available = std::min<uint64_t>(e.size, static_cast<uint64_t>(chain.sectors.size()) << geometry_.sector_shift);
     layout.sectors = std::move(chain.sectors);
   }

@@ -35,7 +35,8 @@ class Document {
   const Header& GetHeader() const { return header_; }
   const Directory& Dir() const { return *directory_; }
 
-  // Follows the chain of a stream entry; throws ChainLoop / SectorOutsideFile / ChainBroken.
+  // Follows the chain of a stream entry; throws ChainLoop / SectorOutsideFile / ChainBroken (also
+  // when the chain runs into a sector another stream's chain already holds).
   StreamLayout LayoutOf(uint32_t entry, const std::string& name_cp1251) const;
   // Reads up to n bytes of the stream at pos; gives how many were read (short at a chain's end or EOF).
   size_t Read(const std::vector<uint32_t>& sectors, bool mini, uint64_t available, uint64_t pos, uint8_t* out,
@@ -59,6 +60,12 @@ class Document {
   mutable std::vector<uint32_t> ministream_sectors_;  // regular sectors that hold the mini stream
   mutable uint64_t ministream_size_ = 0;              // bytes of the mini stream the chain really holds
   mutable std::unique_ptr<ChainWalker> mini_walker_;
+
+  // Which stream first took each sector (its entry number + 1; 0: none yet), regular and mini. A
+  // sector belongs to one stream: a chain that runs into another stream's sectors fails to open, so
+  // a damaged file cannot make thousands of streams read the same megabytes over and over.
+  mutable std::vector<uint32_t> sector_owner_;
+  mutable std::vector<uint32_t> mini_sector_owner_;
 };
 
 }  // namespace qw::cfb

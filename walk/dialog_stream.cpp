@@ -32,12 +32,12 @@ void CheckDialogStream(StreamVisit& visit) {
 
   if (size > kLargeDialogStream) {
     ctx.tree.AddFinding(visit.parent,
-                        msg::kLargeStreamWarning + DescribeObject(ctx.metadata, visit.storage_path) + " (" +
+                        msg::kLargeStreamWarning + DescribeObject(ctx, visit.storage_path) + " (" +
                             visit.stream_path + msg::kLargeStreamSize + FormatSize(size),
                         Icon::GreenLight);
   }
 
-  StreamBuffer buffer = ReadStreamBuffer(visit.stream);
+  StreamBuffer buffer = ReadStreamBuffer(visit.stream, visit.scratch);
   if (!buffer.obtained) {
     ctx.tree.AddFinding(visit.parent, msg::kNoMemoryDialog + FormatSize(size) + msg::kForStream + visit.stream_path,
                         Icon::RedCross);

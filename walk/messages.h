@@ -33,6 +33,10 @@ inline const std::string kNoContainerContents = Utf8ToCp1251("Отсутству
 inline const std::string kStreamNotOpenedLead = Utf8ToCp1251("Не удалось открыть поток ");
 // + D(P) + " (" + "\" + P + ")": names the storage whose sub-storage failed.
 inline const std::string kStorageNotOpenedLead = Utf8ToCp1251("Ошибка открытия хранилища ");
+// + the depth limit + kTooDeepMiddle + D(P) + " (" + "\" + P + ")": the storage at the depth limit
+// whose own sub-storages are not walked (engine/check_limits.h says why).
+inline const std::string kTooDeepLead = Utf8ToCp1251("Вложенность хранилищ глубже ");
+inline const std::string kTooDeepMiddle = Utf8ToCp1251(" уровней, вложенные хранилища не проверены: ");
 
 }  // namespace qw::msg
 

@@ -54,7 +54,7 @@ void TestUnpackModuleText(StreamVisit& visit) {
     // the configuration, since the file is not at fault.
     std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[kModuleUnpackBufferSize]);
     StreamBuffer input;
-    if (scratch) input = ReadStreamBuffer(visit.stream);
+    if (scratch) input = ReadStreamBuffer(visit.stream, visit.scratch);
     if (!scratch || !input.obtained) {
       ReportNode& node =
           ctx.tree.AddFinding(visit.parent, StreamNodeText(ctx, visit.storage_path, visit.stream_path), Icon::RedCross);

@@ -5,18 +5,36 @@
 #include "storage/cp1251.h"
 
 namespace qw {
+namespace {
+
+// The lower-case form of every byte, tabled once: names are compared byte by byte many times over
+// (every sort of a storage's streams, every search of a Container.Contents element).
+struct LowerTable {
+  unsigned char of[256];
+  LowerTable() {
+    for (int c = 0; c < 256; ++c) of[c] = LowerCp1251(static_cast<unsigned char>(c));
+  }
+};
+const LowerTable& Lower() {
+  static const LowerTable table;
+  return table;
+}
+
+}  // namespace
 
 std::string LowerName(std::string_view name) {
+  const LowerTable& lower = Lower();
   std::string out(name);
-  for (char& c : out) c = static_cast<char>(LowerCp1251(static_cast<unsigned char>(c)));
+  for (char& c : out) c = static_cast<char>(lower.of[static_cast<unsigned char>(c)]);
   return out;
 }
 
 int CompareNames(std::string_view a, std::string_view b) {
+  const LowerTable& lower = Lower();
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = LowerCp1251(static_cast<unsigned char>(a[i]));
-    const unsigned char y = LowerCp1251(static_cast<unsigned char>(b[i]));
+    const unsigned char x = lower.of[static_cast<unsigned char>(a[i])];
+    const unsigned char y = lower.of[static_cast<unsigned char>(b[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

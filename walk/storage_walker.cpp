@@ -1,10 +1,12 @@
 #include "walk/storage_walker.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "content/metadata_lookup.h"
+#include "engine/check_limits.h"
 #include "engine/check_options.h"
 #include "walk/container_contents.h"
 #include "walk/dialog_stream.h"
@@ -79,6 +81,7 @@ class StorageWalk {
   bool Run(const TStorage& start, const std::string& startPath) {
     start_ = &start;
     path_ = startPath;
+    start_depth_ = static_cast<size_t>(std::count(startPath.begin(), startPath.end(), kBackslash));
     if (!VisitStreams(start)) return false;
     frames_.emplace_back();
     frames_.back().parent_path_length = startPath.size();
@@ -106,6 +109,13 @@ class StorageWalk {
         path_ += kBackslash;
         path_ += frame.subs[index];
         if (VisitStreams(child)) {
+          // At the depth limit the sub-storage's own sub-storages are not walked; it is reported
+          // when it has any. Listing them may fail and escape, as below.
+          if (start_depth_ + frames_.size() >= kMaxStorageDepth) {
+            if (!child.ListStorages().empty()) TooDeep();
+            path_.resize(pathLength);
+            continue;
+          }
           // The sub-storage's own sub-storages come next: its frame goes on top. A failure to list
           // them escapes from here, ending the walk of every level.
           Frame next;
@@ -133,7 +143,7 @@ class StorageWalk {
   // Frame 0 is the starting storage, which the caller owns; the others own theirs.
   const TStorage& StorageOf(size_t frameIndex) const { return frameIndex == 0 ? *start_ : frames_[frameIndex].storage; }
 
-  std::string Describe() const { return DescribeObject(ctx_.metadata, path_); }
+  std::string Describe() const { return DescribeObject(ctx_, path_); }
 
   // The storage's own part: progress, presence of "Container.Contents", every stream in sorted
   // order. False when its streams cannot be listed; nothing is reported then.
@@ -182,7 +192,7 @@ class StorageWalk {
       const std::string lowerName = LowerName(name);
       if (const DispatchRow* row = FindRow(lowerName, ctx_)) {
         ctx_.ShowStep(row->progress(path_, name));
-        StreamVisit visit{ctx_, stream, name, storage, path_, streamPath, parent_, streamNode, streams};
+        StreamVisit visit{ctx_, stream, name, storage, path_, streamPath, parent_, streamNode, streams, &scratch_};
         row->check(visit);
       }
     } catch (...) {
@@ -223,11 +233,23 @@ class StorageWalk {
     ctx_.observer.Repaint();
   }
 
+  // The storage being walked (path_) is at the depth limit and has sub-storages: they are left out.
+  void TooDeep() {
+    ctx_.CountError();
+    ctx_.tree.AddFinding(parent_,
+                         msg::kTooDeepLead + std::to_string(kMaxStorageDepth) + msg::kTooDeepMiddle + Describe() +
+                             " (" + kBackslash + path_ + ")",
+                         Icon::YellowLight);
+    ctx_.observer.Repaint();
+  }
+
   CheckContext& ctx_;
   ReportNode& parent_;
   const TStorage* start_ = nullptr;
+  size_t start_depth_ = 0;  // nesting depth of the starting storage: one per backslash of its path
   std::string path_;
   std::vector<Frame> frames_;
+  std::string scratch_;  // the stream checks read each stream into this memory, one after another
 };
 
 }  // namespace

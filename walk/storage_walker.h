@@ -4,7 +4,10 @@
 // its lower-case name to the check for its kind, its size added to the total), then its sub-storages
 // in the order the file lists them. Every finding of every depth is added under the one parent node,
 // so a configuration's report stays flat. Storages may be nested as deep as a damaged file makes
-// them: the walk keeps its own stack of storages and never recurses.
+// them: the walk keeps its own stack of storages and never recurses, and goes no deeper than
+// kMaxStorageDepth (engine/check_limits.h). A storage at that depth that has sub-storages is
+// reported ("Вложенность хранилищ глубже 64 уровней, ...") and counted as one error; its streams
+// are checked, its sub-storages are not opened.
 //
 // Counting: a storage without "Container.Contents" (check option 10), a stream that cannot be opened
 // or whose check fails, and a sub-storage that cannot be opened or listed each count one error;

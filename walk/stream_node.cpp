@@ -5,7 +5,7 @@
 namespace qw {
 
 std::string StreamNodeText(const CheckContext& ctx, std::string_view storagePath, std::string_view shownPath) {
-  std::string text = DescribeObject(ctx.metadata, storagePath);
+  std::string text = DescribeObject(ctx, storagePath);
   text += " (";
   text += shownPath;
   text += ')';

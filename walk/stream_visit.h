@@ -20,6 +20,7 @@ struct StreamVisit {
   ReportNode& parent;                      // where findings about storages and streams go
   ReportNode*& stream_node;                // the stream's node slot, empty on entry, shared by its checks
   const std::vector<std::string>& streams; // the storage's streams, sorted by CollationLess
+  std::string* scratch = nullptr;          // the walk's buffer for stream bytes, reused (null: none)
 };
 
 // A check of one kind of stream. Findings go into the report; a failure it does not handle itself

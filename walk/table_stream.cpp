@@ -21,7 +21,7 @@ constexpr char kExemptSegment[] = "\\UserDef";
 
 void CheckTableStream(StreamVisit& visit) {
   CheckContext& ctx = visit.ctx;
-  StreamBuffer buffer = ReadStreamBuffer(visit.stream);
+  StreamBuffer buffer = ReadStreamBuffer(visit.stream, visit.scratch);
   if (!buffer.obtained) {
     ctx.tree.AddFinding(EnsureStreamNode(visit),
                         msg::kNoMemoryTable + FormatSize(visit.stream.Size()) + msg::kNoMemoryTableTail,

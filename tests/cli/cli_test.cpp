@@ -2,7 +2,11 @@
 // files, the report on standard output in both encodings, JSON, report files and the exit status.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -22,6 +26,35 @@ struct ProgramRun {
   std::string out;
 };
 
+// A path as the program writes it in its report (absolute, UTF-8).
+std::string Text(const std::filesystem::path& p) {
+  const std::u8string s = std::filesystem::absolute(p).lexically_normal().u8string();
+  return std::string(s.begin(), s.end());
+}
+
+#ifdef _WIN32
+// The command goes through cmd.exe, wide: Cyrillic names must not pass through the ANSI code page.
+// cmd.exe takes away the first and the last quote of a command that begins with one, hence the
+// outer pair.
+std::string Quote(const std::filesystem::path& p) { return "\"" + Text(p) + "\""; }
+
+ProgramRun RunProgram(const std::string& args) {
+  const std::string command = "\"" + Quote(QW_CHECK_PROGRAM) + " " + args + " 2>NUL\"";
+  std::wstring wide(command.size(), L'\0');
+  wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()),
+                                                      wide.data(), static_cast<int>(wide.size()))));
+  FILE* pipe = _wpopen(wide.c_str(), L"rb");
+  ProgramRun run{-1, {}};
+  if (!pipe) return run;
+  std::array<char, 4096> buf;
+  size_t got;
+  while ((got = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), got);
+  run.status = _pclose(pipe);
+  return run;
+}
+#else
+std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
 // Runs the program with arguments (already quoted for the shell); standard error is discarded.
 ProgramRun RunProgram(const std::string& args) {
   const std::string command = std::string(QW_CHECK_PROGRAM) + " " + args + " 2>/dev/null";
@@ -35,8 +68,7 @@ ProgramRun RunProgram(const std::string& args) {
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
 }
-
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+#endif
 
 TEST(CommandLine, OptionsAndTheirErrors) {
   struct Row {
@@ -76,9 +108,10 @@ TEST(CommandLine, OptionsAndTheirErrors) {
 }
 
 TEST(CommandLine, TitlesOfFiles) {
-  EXPECT_EQ(ConfigurationTitle("/srv/1c/Торговля/1Cv7.MD"), "Торговля");
+  // UTF-8 file names (u8): a plain char string would be taken byte by byte on Windows.
+  EXPECT_EQ(ConfigurationTitle(u8"/srv/1c/Торговля/1Cv7.MD"), "Торговля");
   EXPECT_EQ(ConfigurationTitle("/srv/1c/Trade/1cv7.md"), "Trade");
-  EXPECT_EQ(ConfigurationTitle("/srv/1c/Trade/копия.MD"), "копия");
+  EXPECT_EQ(ConfigurationTitle(u8"/srv/1c/Trade/копия.MD"), "копия");
   EXPECT_EQ(UniqueTitles({"/a/Base/1Cv7.MD", "/b/Base/1CV7.MD", "/c/Base.md", "/d/a|b.md"}),
             (std::vector<std::string>{"Base", "Base #2", "Base #3", "a_b"}));
 }
@@ -99,7 +132,7 @@ TEST_F(CheckProgram, ReportsOnStandardOutputWithTheExitStatus) {
   std::string first, second;
   std::getline(lines, first);
   std::getline(lines, second);
-  EXPECT_EQ(first, "Склад (" + good.string() + ")\r");
+  EXPECT_EQ(first, "Склад (" + Text(good) + ")\r");
   EXPECT_EQ(second.rfind("\tНачало проверки: ", 0), 0u);
   EXPECT_NE(ok.out.find("\tОшибок не обнаружено.\r\n"), std::string::npos);
 
@@ -137,7 +170,9 @@ TEST_F(CheckProgram, JsonHoldsTheTreeWithIconsAndErrorCounts) {
   const auto good = test::BuildFixture("S MetaData/Main MetaData Stream = {}\n").WriteTo(dir, "j.md");
   ProgramRun run = RunProgram("--quiet --json --options 1110000000000000000000 " + Quote(good) + " " + Quote(dir.File("x.md")));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("\"text\": \"j (" + good.string() + ")\", \"icon\": 5, \"opened\": true, \"errors\": 0"),
+  std::string json_path;  // as a JSON string holds it: Windows' backslashes doubled
+  for (char c : Text(good)) json_path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_NE(run.out.find("\"text\": \"j (" + json_path + ")\", \"icon\": 5, \"opened\": true, \"errors\": 0"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("{\"text\": \"Ошибок не обнаружено.\", \"icon\": 6, \"children\": []}"), std::string::npos);

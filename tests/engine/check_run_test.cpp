@@ -60,14 +60,13 @@ class CheckRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Russian regional settings for the time lines, whatever the machine's locale is.
-    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    request.regional_settings = RussianDateTimeSettings;
     request.clock = FixedTime;
     // Only the structural checks that a healthy fixture passes without a Container.Contents.
     for (int i = 0; i < CheckOptions::kCount; ++i) request.options.SetChecked(i, false);
     request.options.SetChecked(1, true);
     request.options.SetChecked(2, true);
   }
-  void TearDown() override { unsetenv("LC_ALL"); }
 
   void Add(const std::string& title_utf8, const std::filesystem::path& path) {
     const std::string title = Utf8ToCp1251(title_utf8);

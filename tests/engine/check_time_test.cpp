@@ -11,6 +11,12 @@
 #include "engine/check_time.h"
 #include "storage/cp1251.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 namespace qw {
 namespace {
 
@@ -142,6 +148,66 @@ TEST(FormatCheckTime, RealClockGivesTheFullPattern) {
   EXPECT_EQ(text[text.size() - 9], ' ');
   EXPECT_EQ(text[text.size() - 6], ':');
   EXPECT_EQ(text[text.size() - 3], ':');
+}
+#endif
+
+#ifdef _WIN32
+// On Windows the settings are the system's for the current user. The system's own formatting is the
+// oracle: the month picture "MMMM" (the name standing alone) for each month, and the separators that
+// the user's short date and time pictures use.
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(LowerCp1251(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string SystemPicture(bool date, const SYSTEMTIME& when, const wchar_t* picture) {
+  wchar_t buffer[256];
+  const int n = date ? GetDateFormatW(LOCALE_USER_DEFAULT, 0, &when, picture, buffer, 256)
+                     : GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &when, picture, buffer, 256);
+  if (n <= 1) return {};
+  return Utf16ToCp1251(std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n - 1)));
+}
+
+std::string UserLocaleText(LCTYPE type) {
+  wchar_t buffer[256];
+  const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, 256);
+  return n > 1 ? Utf16ToCp1251(std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n - 1)))
+               : std::string();
+}
+
+TEST(FormatCheckTime, WindowsUsersSettingsAreTheSystems) {
+  const DateTimeSettings user = UserDateTimeSettings();
+  for (WORD month = 1; month <= 12; ++month) {
+    SYSTEMTIME when{};
+    when.wYear = 2002;
+    when.wMonth = month;
+    when.wDay = 5;
+    const std::string name = SystemPicture(true, when, L"MMMM");
+    ASSERT_FALSE(name.empty()) << "month " << month;
+    EXPECT_EQ(user.month_names[month - 1], name) << "month " << month;
+  }
+  // The user's pictures: "dd.MM.yyyy" and "H:mm:ss" (Russian), "M/d/yyyy" and "h:mm:ss tt" (English).
+  const std::string short_date = UserLocaleText(LOCALE_SSHORTDATE);
+  const std::string time_format = UserLocaleText(LOCALE_STIMEFORMAT);
+  auto separator_of = [](const std::string& picture) {
+    const size_t at = picture.find_first_not_of("dMyHhmstg'");
+    return at == std::string::npos ? std::string() : picture.substr(at, 1);
+  };
+  EXPECT_EQ(user.date_separator, separator_of(short_date)) << short_date;
+  EXPECT_EQ(user.time_separator, separator_of(time_format)) << time_format;
+
+  const LocalTimeSource fixed = [] { return MakeTime(2002, 3, 5, 14, 7, 9); };
+  EXPECT_EQ(FormatCheckTime(fixed), "05" + user.date_separator + user.month_names[2] + user.date_separator + "2002 14" +
+                                        user.time_separator + "07" + user.time_separator + "09");
+
+  // Under Russian settings the names are the Russian ones, in whichever letter case this Windows
+  // writes them (older systems capitalise them, newer ones do not).
+  if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_RUSSIAN) {
+    const std::string text = FormatCheckTime(fixed);
+    EXPECT_EQ(Lower(text), Utf8ToCp1251("05.март.2002 14:07:09")) << Cp1251ToUtf8(text);
+  } else {
+    std::printf("(the user's locale is not Russian here: the Russian names are not checked)\n");
+  }
 }
 #endif
 

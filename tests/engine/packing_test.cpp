@@ -88,7 +88,7 @@ uint64_t StreamTotal(const test::Fixture& f) {
 class PackingRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    request.regional_settings = RussianDateTimeSettings;  // whatever the machine's locale is
     request.clock = FixedTime;
     // The structural checks a healthy fixture passes, and the statistics.
     for (int i = 0; i < CheckOptions::kCount; ++i) request.options.SetChecked(i, false);
@@ -96,7 +96,6 @@ class PackingRunTest : public ::testing::Test {
     request.options.SetChecked(2, true);
     request.options.SetChecked(kOptStatistics, true);
   }
-  void TearDown() override { unsetenv("LC_ALL"); }
 
   std::string PathText(const std::filesystem::path& p) {
     const std::u8string s = p.u8string();
@@ -217,9 +216,11 @@ TEST_F(PackConfigurationTest, AFileHeldByAnotherProgramIsNotPacked) {
     SCOPED_TRACE(statistics ? "option 21 on" : "option 21 off");
     options.SetChecked(kOptStatistics, statistics);
     WriteBytes(file, slack);
-    TRootStorage holder = TRootStorage::Open(file);
-    EXPECT_EQ(Pack(static_cast<int32_t>(slack.size())), (std::vector<std::string>{"Не удалось упаковать файл. [3]"}));
-    EXPECT_TRUE(ReadBytes(file) == slack);
+    {
+      TRootStorage holder = TRootStorage::Open(file);
+      EXPECT_EQ(Pack(static_cast<int32_t>(slack.size())), (std::vector<std::string>{"Не удалось упаковать файл. [3]"}));
+    }
+    EXPECT_TRUE(ReadBytes(file) == slack);  // read once the holder let go (Windows shares it with nobody)
   }
 }
 
@@ -230,6 +231,7 @@ TEST_F(PackConfigurationTest, APackedFileThatCannotBeOpenedForItsSize) {
     if (step == PackStep::Replaced) holder = TRootStorage::Open(at);
   });
   EXPECT_EQ(lines, (std::vector<std::string>{"Не удалось открыть файл [3]"}));
+  holder.reset();  // Windows shares a held file with nobody, not even this reading
   EXPECT_TRUE(ReadBytes(file) == f.bytes);
 }
 

@@ -17,6 +17,9 @@ EnvLookup Env(std::map<std::string, std::string> vars) {
   };
 }
 
+// The settings file is where Linux keeps the settings, with POSIX paths ("/cfg" is absolute there,
+// not on Windows); Windows keeps them in its registry and has no such file.
+#ifndef _WIN32
 TEST(SettingsLocation, RegistryFile) {
   struct Case {
     std::map<std::string, std::string> env;
@@ -32,6 +35,7 @@ TEST(SettingsLocation, RegistryFile) {
   };
   for (const Case& c : cases) EXPECT_EQ(SettingsRegistryFile(Env(c.env)), std::filesystem::path(c.expected)) << c.expected;
 }
+#endif
 
 TEST(SettingsLocation, WinePrefix) {
   EXPECT_EQ(WinePrefix(Env({{"HOME", "/home/u"}})), std::filesystem::path("/home/u/.wine"));

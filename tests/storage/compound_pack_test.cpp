@@ -9,6 +9,7 @@
 // byte as it was and no temporary file is left in its folder.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -176,26 +178,34 @@ TEST_F(PackTest, KeepsTheWholeTreeAndVersionAndDropsFreeSpace) {
     SCOPED_TRACE("version " + std::to_string(version));
     const Fixture f = RichTree(version).Build();
     const auto file = Original(WithSlack(f, 6), "v" + std::to_string(version) + ".md");
+#ifndef _WIN32
     ::chmod(file.c_str(), 0640);
+#endif
     const std::vector<std::string> before = Describe(file);
+#ifndef _WIN32
     struct stat old_stat {};
     ::stat(file.c_str(), &old_stat);
+#endif
 
     PackCompoundDoc(file);
 
     EXPECT_EQ(Describe(file), before);
     // Our writer made the original from the same tree: packing gives back exactly its compact bytes.
     EXPECT_TRUE(ReadBytes(file) == f.bytes);
+#ifndef _WIN32
     struct stat new_stat {};
     ::stat(file.c_str(), &new_stat);
     EXPECT_NE(new_stat.st_ino, old_stat.st_ino) << "the original was to be replaced, not rewritten";
     EXPECT_EQ(new_stat.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(FolderEntries(dir.path()), entries_before);
     // The lock is gone with the call.
     EXPECT_NO_THROW(TRootStorage::Open(file));
   }
 }
 
+#ifndef _WIN32
+// Owners and symbolic links as POSIX has them.
 TEST_F(PackTest, KeepsTheOwnerAndPacksTheTargetOfALink) {
   const Fixture f = RichTree(3).Build();
   const auto file = Original(WithSlack(f, 2), "target.md");
@@ -217,6 +227,7 @@ TEST_F(PackTest, KeepsTheOwnerAndPacksTheTargetOfALink) {
     EXPECT_EQ(st.st_gid, 65534u);
   }
 }
+#endif
 
 // Files that packing refuses before it writes anything.
 TEST_F(PackTest, RefusalsLeaveTheOriginalAsItWas) {
@@ -347,6 +358,10 @@ TEST_F(PackTest, FailuresAfterTheCopyWasWrittenKeepTheOriginal) {
   }
 }
 
+#ifndef _WIN32
+// Permission bits, identities, file size limits and mounts are POSIX's; the Windows refusals (the
+// read-only attribute, a file another program holds) are tested in windows_file_access_test.cpp.
+
 // Runs `work` in a child process (for limits and identities that must not touch the test process)
 // and gives what it printed; the child's exit status must be 0.
 std::string InChild(const std::function<std::string()>& work) {
@@ -445,6 +460,7 @@ TEST_F(PackTest, ADiskThatFillsUpDuringTheWriteKeepsTheOriginal) {
   EXPECT_TRUE(ReadBytes(file) == f.bytes);
   EXPECT_EQ(FolderEntries(mount_point), before);
 }
+#endif
 
 }  // namespace
 }  // namespace qw

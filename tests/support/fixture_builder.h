@@ -34,7 +34,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path File(std::string_view name) const { return path_ / std::filesystem::path(name); }
+  // The name is UTF-8 ("Склад/1Cv7.MD"), also on Windows, where a plain char string would be taken
+  // byte by byte.
+  std::filesystem::path File(std::string_view name) const {
+    return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
 
  private:
   std::filesystem::path path_;

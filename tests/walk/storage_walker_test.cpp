@@ -2,13 +2,15 @@
 // order in which streams and storages are visited and reported, the presence check of
 // "Container.Contents", the counting of unopenable streams and storages whatever options 1 and 2
 // show, the progress the display gets (texts, error count, repaint points, the first-level bar), and
-// a walk of storages nested thousands deep without exhausting the call stack.
+// a walk of storages nested thousands deep without exhausting the call stack, down to the depth
+// limit, where the storage whose sub-storages are left out is reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/check_limits.h"
 #include "engine/check_options.h"
 #include "storage/compound_writer.h"
 #include "support/fixture_builder.h"
@@ -329,8 +331,9 @@ TEST(StorageWalker, MovesTheFirstLevelBarOnlyForTheRootsStorages) {
 
 // ---- Depth ----
 
-TEST(StorageWalker, WalksStoragesNestedThousandsDeep) {
+TEST(StorageWalker, WalksStoragesNestedThousandsDeepUpToTheDepthLimit) {
   constexpr int kDepth = 5000;
+  constexpr int kLimit = static_cast<int>(kMaxStorageDepth);
   // Built from the inside out: storage "a" holding the next, the innermost holding a broken form.
   WriterNode inner = WriterNode::Storage("a", {WriterNode::Stream("dialog stream", "\x05")});
   for (int i = 1; i < kDepth; ++i) {
@@ -349,17 +352,33 @@ TEST(StorageWalker, WalksStoragesNestedThousandsDeep) {
   WalkRun run;
   WalkerOptions(run);
   EXPECT_TRUE(run.Walk(f));
-  // Every storage, the root included, lacks Container.Contents; the form is too small.
-  EXPECT_EQ(run.ctx.error_count, kDepth + 2);
+  // The root and every storage down to the limit lack Container.Contents; the storage at the limit
+  // is reported once more for the sub-storage left out, and nothing below it is opened (the form
+  // at the bottom is never reached).
+  EXPECT_EQ(run.ctx.error_count, kLimit + 2);
   EXPECT_EQ(run.ctx.walk_depth, 0);
-  EXPECT_EQ(run.ctx.total_stream_size, 1);
+  EXPECT_EQ(run.ctx.total_stream_size, 0);
   std::string deepest;
-  for (int i = 0; i < kDepth; ++i) deepest += "\\a";
+  for (int i = 0; i < kLimit; ++i) deepest += "\\a";
   const Lines lines = run.Lines();
-  ASSERT_EQ(lines.size(), static_cast<size_t>(kDepth + 1 + 2));
-  EXPECT_EQ(lines[kDepth], "1 Отсутствует поток Container.Contents в <нет данных> (\\" + deepest + ")");
-  EXPECT_EQ(lines[kDepth + 1], "3 <нет данных> (\\" + deepest + "\\dialog stream)");
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLimit + 2));
+  EXPECT_EQ(lines[kLimit], "1 Отсутствует поток Container.Contents в <нет данных> (\\" + deepest + ")");
+  EXPECT_EQ(lines[kLimit + 1], "1 Вложенность хранилищ глубже 64 уровней, вложенные хранилища не проверены: "
+                               "<нет данных> (\\" + deepest + ")");
   EXPECT_EQ(run.observer.Only({"Range", "Pos"}), (Lines{"Range1: 0..1", "Pos1: 0", "Pos1: 1"}));
+}
+
+// A storage at the limit without sub-storages is walked like any other: nothing is left out.
+TEST(StorageWalker, StorageAtTheDepthLimitWithoutSubStoragesIsNotReported) {
+  std::string path;
+  for (size_t i = 0; i < kMaxStorageDepth; ++i) path += (i ? "/" : "") + std::string("d");
+  const Fixture f = BuildFixture("S " + path + "/Container.Contents = {\"Container.Contents\"}");
+  WalkRun run;
+  WalkerOptions(run);
+  EXPECT_TRUE(run.Walk(f));
+  for (const std::string& line : run.Lines()) EXPECT_EQ(line.find("Вложенность"), std::string::npos) << line;
+  // The root and the 63 storages above the deepest lack Container.Contents; the deepest has it.
+  EXPECT_EQ(run.ctx.error_count, static_cast<int32_t>(kMaxStorageDepth));
 }
 
 }  // namespace
