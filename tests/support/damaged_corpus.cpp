@@ -153,6 +153,17 @@ std::string SharedChains(int count, size_t size) {
   return f.bytes;
 }
 
+// One storage with `count` sub-storages and a "Container.Contents" of `size` bytes that names none
+// of them: each sub-storage is searched for in the whole text, and then in the metadata.
+std::string ManySubStoragesUnnamed(int count, size_t size) {
+  FixtureBuilder b;
+  std::string text = "{\"Container.Contents\"";
+  while (text.size() < size) text += ",{\"T\",\"Container.Contents\",\"y\",\"\"}";
+  b.Stream("Wide/Container.Contents", text + "}");
+  for (int i = 0; i < count; ++i) b.Storage("Wide/s" + std::to_string(i));
+  return b.Build().bytes;
+}
+
 // A metadata text whose object 12 has a name that never closes (its closing quote is missing, so
 // the name runs to the end of a text of `size` bytes), and `count` storages named after object 12,
 // none with "Container.Contents": every one of them is reported with the object's description.
@@ -290,6 +301,9 @@ std::vector<DamagedFile> NamedDamages() {
                  {"Отсутствует поток Container.Contents в <нет данных> (\\\\Wide\\s099999)"}});
   out.push_back({"2,000 storages described by an object name that runs on for 500 KB",
                  RunawayObjectName(2000, 500000), {}});
+  out.push_back({"5,000 sub-storages unnamed in a 1 MB Container.Contents", ManySubStoragesUnnamed(5000, 1000000),
+                 {"Хралилище \\\\Wide\\s4999 не описано в \\\\Wide\\Container.Contents и в Main MetaData Stream. Это "
+                  "хранилище можно удалить из конфигурации."}});
   out.push_back({"2,000 streams share one 400 KB chain", SharedChains(2000, 400000),
                  {kStreamNotOpened + std::string("<нет данных> (\\\\s1999\\Container.Contents)")}});
 
@@ -323,13 +337,9 @@ std::vector<DamagedFile> Truncations() {
     for (uint32_t d : L.directory_sectors) s.insert(d);
     return s;
   }();
-  const std::set<uint32_t> miniNeeds = [&] {
-    std::set<uint32_t> s = sectorsOf(L.mini_fat_sectors);
-    for (uint32_t d : L.mini_stream_sectors) s.insert(d);
-    return s;
-  }();
 
-  // Cut points: every structure sector's first byte, its last byte and its middle.
+  // Cut points: the first byte, the middle and the last byte of every sector (of every structure and
+  // every stream), and the header's own boundaries.
   std::set<uint64_t> cuts = {0, 7, 8, 300, 511, 512};
   for (uint32_t s = 0; s < L.sector_count; ++s) {
     const uint64_t at = L.SectorOffset(s);
@@ -365,7 +375,6 @@ std::vector<DamagedFile> Truncations() {
           f.expected.push_back(StreamNotOpened(path == kTable ? kInvoice : kNoData, path));
       }
     }
-    (void)miniNeeds;
     out.push_back(std::move(f));
   }
   return out;
