@@ -15,7 +15,8 @@ void AdviseHugePages(void* data, size_t bytes) {
   // Only whole huge pages inside the buffer: the advice must not reach memory the buffer does not own.
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint; failure is harmless
+  // A hint: where it fails, or transparent huge pages are off, the buffer simply keeps small pages.
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;

@@ -1,7 +1,10 @@
 #include "storage/read_cache.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "storage/storage_error.h"
