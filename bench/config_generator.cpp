@@ -1014,7 +1014,7 @@ class Generator {
     uint64_t done = 0;
     size_t last = 0;
     for (uint64_t j = 0; j < k; ++j) {
-      for (size_t p = std::max(from + span * j / k, last + 2); p < d.size(); ++p) {
+      for (size_t p = static_cast<size_t>(std::max<uint64_t>(from + span * j / k, last + 2)); p < d.size(); ++p) {
         if (letter(static_cast<unsigned char>(d[p]))) {
           d[p] = '\x01';
           last = p;

@@ -225,15 +225,20 @@ for name, r in results.items():
     out.append('')
     out.append(f"zlib alone unpacks the module texts in {r['inflate_ms']:.0f} ms (storage_bench inflate, best of 5); "
                f"peak memory of the check {peak:.1f} MB (largest stream {largest:.2f} MB).\n")
+    # The targets are set for the healthy 100 MB configuration; the other files' figures are shown
+    # beside them for what they tell (many small streams, many findings).
+    target = name == 'healthy-100MB'
+    mark = (lambda ok: 'met' if ok else 'NOT met') if target else (lambda ok: 'within' if ok else 'beyond')
+    line = f"- {name}{' (the target file)' if target else ''}: "
     if '7zz t' in rows:
         ratio = ours['median'] / rows['7zz t']['median']
         cpu_ratio = (ours['user'] + ours['system']) / (rows['7zz t']['user'] + rows['7zz t']['system'])
-        verdicts.append(f"- {name}: check / `7zz t` = **{ratio:.2f}** by median ({cpu_ratio:.2f} by CPU time); "
-                        f"target at most 0.5 for 100 MB: {'met' if ratio <= 0.5 else 'NOT met'}.")
-    verdicts.append(f"- {name}: check {ms(ours['median']):.0f} ms against 3 × (cat {cat:.0f} ms + inflate "
-                    f"{r['inflate_ms']:.0f} ms) = {floor:.0f} ms: {'met' if ms(ours['median']) <= floor else 'NOT met'}; "
-                    f"peak memory {peak:.1f} MB against 64 MB + largest stream = {limit:.1f} MB: "
-                    f"{'met' if peak <= limit else 'NOT met'}.")
+        line += (f"check / `7zz t` = **{ratio:.2f}** by median ({cpu_ratio:.2f} by CPU time), target at most "
+                 f"0.5: {mark(ratio <= 0.5)}; ")
+    line += (f"check {ms(ours['median']):.0f} ms against 3 × (cat {cat:.0f} ms + inflate {r['inflate_ms']:.0f} ms) "
+             f"= {floor:.0f} ms: {mark(ms(ours['median']) <= floor)}; peak memory {peak:.1f} MB against 64 MB + "
+             f"largest stream = {limit:.1f} MB: {mark(peak <= limit)}.")
+    verdicts.append(line)
 # Findings: the same base file healthy, with 10,000 and with 100,000 finding lines.
 scale = [n for n in ('healthy-100k-streams', 'findings-10000', 'findings-100000') if n in results]
 if len(scale) == 3:
@@ -245,6 +250,7 @@ if len(scale) == 3:
                     f"{per_10k:.1f} ms and {per_100k:.1f} ms per 1,000 findings beyond the healthy check "
                     f"({'linear or better' if per_100k <= max(2 * per_10k, 1.0) else 'WORSE than linear'}).")
 out.append('### Targets\n')
+out.append('Set for the healthy 100 MB configuration ("met" / "NOT met"); the other files are measured against the same yardsticks for information ("within" / "beyond").\n')
 out.extend(verdicts)
 out.append('')
 
