@@ -26,7 +26,7 @@ Chain ChainWalker::Follow(uint32_t start, uint64_t wanted, const StructureName& 
   // Marks are only needed for sectors that exist; grow lazily so an unused walker costs nothing.
   if (marks_.size() < sector_count_) {
     marks_.reserve(static_cast<size_t>(sector_count_));
-    AdviseHugePages(marks_.data(), marks_.capacity() * sizeof(uint32_t));
+    AdviseHugePages(marks_.data(), marks_.capacity() * sizeof(uint16_t));
     marks_.resize(static_cast<size_t>(sector_count_), 0);
   }
 

@@ -38,8 +38,10 @@ class ChainWalker {
   uint64_t sector_count_;
   bool mini_;
   // Visit marks by walk number, so no walk clears a whole array (thousands of streams, one file).
-  mutable std::vector<uint32_t> marks_;
-  mutable uint32_t walk_ = 0;
+  // 16 bits: the array is as long as the file has sectors (a million mini sectors in a large file),
+  // and clearing it once every 65,535 walks costs next to nothing.
+  mutable std::vector<uint16_t> marks_;
+  mutable uint16_t walk_ = 0;
 };
 
 }  // namespace qw::cfb

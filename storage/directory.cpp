@@ -6,13 +6,16 @@
 
 namespace qw::cfb {
 
-std::u16string UpperName(const std::u16string& name) {
+std::u16string UpperName(std::u16string_view name) {
   std::u16string out(name);
   for (auto& c : out) c = UpperUtf16(c);
   return out;
 }
 
-Directory::Directory(std::vector<DirEntry> entries) : entries_(std::move(entries)) { Build(); }
+Directory::Directory(std::vector<DirEntry> entries, std::vector<char16_t> names)
+    : names_(std::move(names)), entries_(std::move(entries)) {
+  Build();
+}
 
 void Directory::Build() {
   const uint32_t n = static_cast<uint32_t>(entries_.size());
@@ -63,8 +66,8 @@ void Directory::Build() {
       const uint32_t id = stack.back();
       stack.pop_back();
       const DirEntry& e = entries_[id];
-      if (!e.damage.empty()) {
-        fail(StorageErrorKind::DirectoryDamaged, cause::DirectoryEntryDamaged(id, e.damage));
+      if (e.Damaged()) {
+        fail(StorageErrorKind::DirectoryDamaged, cause::DirectoryEntryDamaged(id, e.DamageCause()));
         ok = false;
         break;
       }
@@ -105,7 +108,7 @@ namespace {
 // configuration hold two to six, and a table for each would cost more than it saves.
 constexpr size_t kIndexFrom = 16;
 
-bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && UpperUtf16(a[i]) != UpperUtf16(b[i])) return false;
@@ -117,6 +120,11 @@ bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
 std::string_view Directory::NameCp1251(uint32_t id) const {
   if (name_offsets_.empty()) {
     name_offsets_.reserve(entries_.size() + 1);
+    // Windows-1251 has at most one byte for each UTF-16 code unit of a name: the buffer is made once
+    // instead of growing by doubling (100,000 entries and more are kept for the whole walk).
+    size_t total = 0;
+    for (const DirEntry& e : entries_) total += e.name.size();
+    names_cp1251_.reserve(total);
     for (const DirEntry& e : entries_) {
       name_offsets_.push_back(names_cp1251_.size());
       names_cp1251_ += Utf16ToCp1251(e.name);  // one byte per code unit: at most 31 per entry

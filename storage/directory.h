@@ -33,7 +33,8 @@ struct StorageChildren {
 class Directory {
  public:
   // entries[0] must be the root entry (checked by the caller).
-  explicit Directory(std::vector<DirEntry> entries);
+  // names: the characters the entries' names point into.
+  Directory(std::vector<DirEntry> entries, std::vector<char16_t> names);
 
   const DirEntry& Entry(uint32_t id) const { return entries_[id]; }
   size_t Size() const { return entries_.size(); }
@@ -50,12 +51,13 @@ class Directory {
   void Build();
   const StorageChildren& Slot(uint32_t storage) const;
 
+  std::vector<char16_t> names_;
   std::vector<DirEntry> entries_;
   std::unordered_map<uint32_t, StorageChildren> storages_;
   mutable std::string names_cp1251_;           // every entry's name, one after another
   mutable std::vector<size_t> name_offsets_;    // entry i's name: [offsets[i], offsets[i + 1])
 };
 
-std::u16string UpperName(const std::u16string& name);
+std::u16string UpperName(std::u16string_view name);
 
 }  // namespace qw::cfb

@@ -37,18 +37,27 @@ std::shared_ptr<Document> Document::Open(std::unique_ptr<ByteSource> source) {
   std::vector<DirEntry> entries;
   entries.reserve(dir_chain.sectors.size() * per_sector);
   AdviseHugePages(entries.data(), entries.capacity() * sizeof(DirEntry));
+  std::vector<char16_t> names;
+  std::vector<size_t> name_at;  // where each entry's name begins in names
+  name_at.reserve(entries.capacity() + 1);
   ReadStructureSectors(src, g, dir_chain.sectors, cause::StructDirectory(), [&](size_t, const uint8_t* bytes) {
-    for (uint32_t i = 0; i < per_sector; ++i)
-      entries.push_back(
-          ParseDirEntry(std::span<const uint8_t, kDirEntrySize>(bytes + i * kDirEntrySize, kDirEntrySize), h.major_version));
+    for (uint32_t i = 0; i < per_sector; ++i) {
+      name_at.push_back(names.size());
+      entries.push_back(ParseDirEntry(std::span<const uint8_t, kDirEntrySize>(bytes + i * kDirEntrySize, kDirEntrySize),
+                                      h.major_version, names));
+    }
   });
-  if (entries.empty() || !entries[0].IsRoot() || !entries[0].damage.empty()) {
+  name_at.push_back(names.size());
+  // The names buffer has stopped growing; a vector keeps its buffer when moved into the directory.
+  for (size_t i = 0; i < entries.size(); ++i)
+    entries[i].name = std::u16string_view(names.data() + name_at[i], name_at[i + 1] - name_at[i]);
+  if (entries.empty() || !entries[0].IsRoot() || entries[0].Damaged()) {
     std::string what = entries.empty() ? cause::EntryNotRoot()
-                       : !entries[0].damage.empty() ? entries[0].damage
+                       : entries[0].Damaged() ? entries[0].DamageCause()
                                                     : cause::EntryNotRoot();
     throw StorageError(StorageErrorKind::DirectoryDamaged, cause::DirectoryEntryDamaged(0, what));
   }
-  doc->directory_ = std::make_unique<Directory>(std::move(entries));
+  doc->directory_ = std::make_unique<Directory>(std::move(entries), std::move(names));
   return doc;
 }
 
