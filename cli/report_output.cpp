@@ -9,7 +9,7 @@
 namespace qw::cli {
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& cp1251) {
+void AppendJsonString(std::string& out, std::string_view cp1251) {
   out += '"';
   for (char c : Cp1251ToUtf8(cp1251)) {
     switch (c) {

@@ -1,5 +1,7 @@
 #include "engine/report_tree.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,9 @@ namespace {
 
 // Progress of the clearing is shown whenever the node count reaches a multiple of this.
 constexpr int64_t kClearProgressStep = 25;
+
+// Texts are kept in blocks of this size; a longer text gets a block of its own size.
+constexpr size_t kTextBlockSize = 64 * 1024;
 
 }  // namespace
 
@@ -28,14 +33,27 @@ ReportNode::~ReportNode() {
   }
 }
 
-ReportNode& ReportTree::AddConfigurationNode(std::string text) {
-  roots_.push_back(std::make_unique<ReportNode>(std::move(text), Icon::Documents, nullptr));
+std::string_view ReportTree::KeepText(std::string_view text) {
+  if (text.empty()) return {};
+  if (text_blocks_.empty() || block_size_ - block_used_ < text.size()) {
+    block_size_ = std::max(kTextBlockSize, text.size());
+    text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+    block_used_ = 0;
+  }
+  char* at = text_blocks_.back().get() + block_used_;
+  std::memcpy(at, text.data(), text.size());
+  block_used_ += text.size();
+  return {at, text.size()};
+}
+
+ReportNode& ReportTree::AddConfigurationNode(std::string_view text) {
+  roots_.push_back(std::make_unique<ReportNode>(KeepText(text), Icon::Documents, nullptr));
   ++count_;
   return *roots_.back();
 }
 
-ReportNode& ReportTree::AddFinding(ReportNode& parent, std::string text, Icon icon) {
-  parent.children_.push_back(std::make_unique<ReportNode>(std::move(text), icon, &parent));
+ReportNode& ReportTree::AddFinding(ReportNode& parent, std::string_view text, Icon icon) {
+  parent.children_.push_back(std::make_unique<ReportNode>(KeepText(text), icon, &parent));
   ++count_;
   return *parent.children_.back();
 }
@@ -94,6 +112,8 @@ void ReportTree::ClearReportTree(ClearObserver* observer) {
       }
     }
     roots_.clear();
+    text_blocks_.clear();
+    block_used_ = block_size_ = 0;
   } catch (...) {
     // The clearing ends quietly; what is left must still be a proper tree.
     auto empty = [](const std::unique_ptr<ReportNode>& p) { return p == nullptr; };

@@ -3,11 +3,16 @@
 // Nodes hold Windows-1251 text and one of eight icons; a node is always appended as the last child of
 // its parent (or as the last top-level node), in constant time. The tree keeps its node count as it
 // goes, so clearing a tree of 100,000 nodes with progress every 25 nodes stays linear.
+//
+// A damaged configuration can give hundreds of thousands of lines, all held until the tree is cleared:
+// texts are packed one after another into large blocks owned by the tree rather than each in an
+// allocation of its own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qw {
@@ -26,12 +31,13 @@ enum class Icon : uint8_t {
 
 class ReportNode {
  public:
-  ReportNode(std::string text, Icon icon, ReportNode* parent) : text_(std::move(text)), icon_(icon), parent_(parent) {}
+  // text must outlive the node (the tree's text blocks do).
+  ReportNode(std::string_view text, Icon icon, ReportNode* parent) : text_(text), parent_(parent), icon_(icon) {}
   ReportNode(const ReportNode&) = delete;
   ReportNode& operator=(const ReportNode&) = delete;
   ~ReportNode();
 
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return text_; }
   Icon GetIcon() const { return icon_; }
   ReportNode* Parent() const { return parent_; }
   size_t ChildCount() const { return children_.size(); }
@@ -40,10 +46,10 @@ class ReportNode {
 
  private:
   friend class ReportTree;
-  std::string text_;
-  Icon icon_;
+  std::string_view text_;
   ReportNode* parent_;
   std::vector<std::unique_ptr<ReportNode>> children_;
+  Icon icon_;
 };
 
 // Told of the clearing of the tree (the window hides the tree view and shows the progress label).
@@ -58,8 +64,8 @@ class ClearObserver {
 
 class ReportTree {
  public:
-  ReportNode& AddConfigurationNode(std::string text);
-  ReportNode& AddFinding(ReportNode& parent, std::string text, Icon icon);
+  ReportNode& AddConfigurationNode(std::string_view text);
+  ReportNode& AddFinding(ReportNode& parent, std::string_view text, Icon icon);
 
   size_t TopLevelCount() const { return roots_.size(); }
   ReportNode& TopLevel(size_t i) const { return *roots_[i]; }
@@ -71,8 +77,14 @@ class ReportTree {
   void ClearReportTree(ClearObserver* observer);
 
  private:
+  // Copies text into the current block (a new one when it does not fit) and gives the copy.
+  std::string_view KeepText(std::string_view text);
+
   std::vector<std::unique_ptr<ReportNode>> roots_;
   int64_t count_ = 0;
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  size_t block_used_ = 0;  // bytes taken in the last block
+  size_t block_size_ = 0;  // size of the last block
 };
 
 }  // namespace qw

@@ -4,12 +4,13 @@
 #include <QString>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "storage/cp1251.h"
 
 namespace qw {
 
-inline QString FromCp1251(const std::string& text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
+inline QString FromCp1251(std::string_view text) { return QString::fromStdString(Cp1251ToUtf8(text)); }
 inline std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
 
 // A file name from a dialog as the program's path text: native separators, Windows-1251.

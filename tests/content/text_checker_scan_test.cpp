@@ -159,8 +159,8 @@ std::vector<std::string> Lines(const ReportNode* node) {
   std::vector<std::string> lines;
   if (node == nullptr) return lines;
   for (const auto& f : node->Children()) {
-    lines.push_back(std::to_string(static_cast<int>(f->GetIcon())) + " " + f->Text());
-    for (const auto& c : f->Children()) lines.push_back("  " + std::to_string(static_cast<int>(c->GetIcon())) + " " + c->Text());
+    lines.push_back(std::to_string(static_cast<int>(f->GetIcon())) + " " + std::string(f->Text()));
+    for (const auto& c : f->Children()) lines.push_back("  " + std::to_string(static_cast<int>(c->GetIcon())) + " " + std::string(c->Text()));
   }
   return lines;
 }

@@ -84,7 +84,7 @@ std::set<std::string> TextsUnderFirstRoot(const ReportTree& tree) {
   while (!pending.empty()) {
     const ReportNode* node = pending.back();
     pending.pop_back();
-    texts.insert(node->Text());
+    texts.insert(std::string(node->Text()));
     for (const auto& child : node->Children())
       if (child != nullptr) pending.push_back(child.get());
   }
@@ -175,7 +175,7 @@ TEST(ReportTree, TopLevelNodesGoInOrderAndTheirRemovalShowsNoProgress) {
       void ClearProgress(const std::string&, int64_t remaining) override {
         std::string seen = std::to_string(remaining) + ":";
         for (const auto& root : tree_.TopLevelNodes())
-          if (root != nullptr) seen += " " + root->Text();
+          if (root != nullptr) seen += " " + std::string(root->Text());
         events.push_back(seen);
       }
       std::vector<std::string> events;
