@@ -253,6 +253,7 @@ void MetadataIndex::BuildRecords() const {
   std::stable_sort(records_.begin(), records_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   records_.erase(std::unique(records_.begin(), records_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                  records_.end());
+  records_.shrink_to_fit();  // kept for the whole walk: the spare half of the last doubling is not
 
   // The kind the backward scan from each section header settles on: its own when it names a section
   // with a kind, otherwise that of the header before it.
