@@ -16,6 +16,7 @@
 #include "storage/compound_storage.h"
 #include "storage/cp1251.h"
 #include "support/fixture_builder.h"
+#include "support/real_corpus.h"
 
 namespace qw {
 namespace {
@@ -269,7 +270,7 @@ std::string ReadMetadata(const TRootStorage& root) {
 
 TEST(MetadataCrc, RealConfigurationsRecordTheirChecksum) {
   int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(QW_REAL_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::directory_iterator(test::RealCorpusDir())) {
     if (entry.path().extension() != ".MD") continue;
     ++files;
     SCOPED_TRACE(entry.path().filename().string());

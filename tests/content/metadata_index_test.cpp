@@ -20,6 +20,7 @@
 #include "engine/run_observer.h"
 #include "storage/compound_storage.h"
 #include "storage/cp1251.h"
+#include "support/real_corpus.h"
 
 namespace qw {
 namespace {
@@ -54,7 +55,7 @@ void ExpectSameAnswers(const std::string& md, const std::string& what) {
 }
 
 TEST(MetadataIndex, AnswersAsTheScanOnRealMetadata) {
-  const std::filesystem::path dir = QW_REAL_CORPUS_DIR;
+  const std::filesystem::path dir = test::RealCorpusDir();
   int checked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".MD") continue;

@@ -192,8 +192,13 @@ def main():
         real = sorted(corpus.glob("*.MD"))
         if not real:
             fail("no real configurations found in %s" % corpus)
+        # Our reader locks a file it opens, as the platform does: it reads private copies, so that
+        # other test programs reading the shared files at the same moment are not refused.
+        (tmp / "real").mkdir()
         for path in real:
-            compare_with_olefile(cfb_list, path, "real/" + path.name)
+            copy = tmp / "real" / path.name
+            shutil.copyfile(path, copy)
+            compare_with_olefile(cfb_list, copy, "real/" + path.name)
 
         for path in make_gsf_files(tmp):
             compare_with_olefile(cfb_list, path, "gsf/" + path.name)

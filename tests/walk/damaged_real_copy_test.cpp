@@ -15,6 +15,7 @@
 #include "content/national_symbols.h"
 #include "storage/compound_storage.h"
 #include "storage/constants.h"
+#include "support/real_corpus.h"
 #include "walk_harness.h"
 
 namespace qw {
@@ -48,7 +49,7 @@ FixtureBuilder CopyOf(const TRootStorage& root) {
 }
 
 TEST(DamagedRealCopy, EachFaultGivesItsOwnLines) {
-  const std::filesystem::path file = std::filesystem::path(QW_REAL_CORPUS_DIR) / "plugin-v77.MD";
+  const std::filesystem::path file = test::RealCorpusDir() / "plugin-v77.MD";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
   FixtureBuilder b = CopyOf(TRootStorage::Open(file));
 

@@ -11,6 +11,7 @@
 #include "content/metadata_crc.h"
 #include "content/national_symbols.h"
 #include "storage/compound_storage.h"
+#include "support/real_corpus.h"
 #include "walk_harness.h"
 
 namespace qw {
@@ -34,7 +35,7 @@ const RealFile kRealFiles[] = {
 };
 
 TEST(RealFiles, WalkEveryStorageAndStream) {
-  const std::filesystem::path dir = QW_REAL_CORPUS_DIR;
+  const std::filesystem::path dir = test::RealCorpusDir();
   const auto symbols = ReadSymbolsFile(std::filesystem::path(QW_SOURCE_DIR) / "data" / "Russian.sbl");
   ASSERT_TRUE(symbols.file.has_value());
 
