@@ -10,6 +10,8 @@
 #      file). Three sets: ../shared/corpus/real/*.MD; generated configurations with hundreds of
 #      findings (bench/'s generator, its Windows build); and packing, where each program packs its
 #      own copies of the real configurations and the packed files must be the same bytes too.
+#   4. shows the report on a console (a pseudo-terminal, in which Wine gives the program a console)
+#      and checks that it reads as text there in both encodings.
 #
 # Usage: scripts/windows-tests.sh [--build-dir DIR] [--linux-program FILE] [--i686] [--jobs N]
 #   --build-dir DIR        the cross build (default build/mingw64; build/mingw32 with --i686)
@@ -227,6 +229,27 @@ if [ ${#real[@]} -gt 0 ]; then
   fresh_copies
   between_runs=between_runs_pack after_runs=after_runs_pack \
     compare packing "$((2 * ${#real[@]}))" --report-dir "${args[@]}" --pack "${real[@]/#$corpus/$pack_dir}"
+fi
+
+# On a console the report is text whatever encoding was asked for: in a pseudo-terminal (Wine gives
+# the program a console there, shown on the UTF-8 terminal) the Russian lines must read as text for
+# both encodings; bytes written as they are would come out in the console's code page, garbled.
+stage "console output"
+if command -v script >/dev/null && [ ${#real[@]} -gt 0 ]; then
+  for encoding in cp1251 utf8; do
+    log=$out/console-$encoding.txt
+    command=$(printf '%q ' scripts/wine-run.sh "$build/wine-prefix" "$build/cli/quorvane-check.exe" \
+      --encoding "$encoding" --options 0000000000000000000000 "${real[0]}")
+    script -qec "$command" "$log" </dev/null >/dev/null 2>&1 || true
+    if grep -q "Ошибок не обнаружено\." "$log"; then
+      echo "  shown as text: --encoding $encoding"
+    else
+      echo "  NOT shown as text: --encoding $encoding (see $log)"
+      failures+=("console-$encoding")
+    fi
+  done
+else
+  echo "  skipped: no configuration, or no script(1) for a pseudo-terminal"
 fi
 
 if [ "$tests_status" -ne 0 ] || [ ${#failures[@]} -gt 0 ]; then
