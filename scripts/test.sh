@@ -2,9 +2,9 @@
 # Builds everything and runs every test: once in the debug build, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Installs what it needs on a Debian 12 machine first.
 #
-# Two further stages run on request, until their run time in CI has been measured on a clean machine:
-#   QW_TEST_WINDOWS=1  the Windows programs cross-built with mingw-w64 and tested under Wine
-#   QW_TEST_FUZZ=1     every fuzz target for a short bounded time
+# Then two further stages, each of which can be left out:
+#   QW_TEST_WINDOWS=0  leaves out the Windows programs cross-built with mingw-w64 and tested under Wine
+#   QW_TEST_FUZZ=0     leaves out every fuzz target for a short bounded time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +21,7 @@ done
 
 # The Windows programs: cross-built with mingw-w64 and tested under Wine, and their reports of the
 # real configurations compared with the Linux ones (scripts/windows-tests.sh, test preset "windows").
-if [ "${QW_TEST_WINDOWS:-0}" = 1 ]; then
+if [ "${QW_TEST_WINDOWS:-1}" = 1 ]; then
 echo "=== windows: cross build, tests under Wine, reports compared"
 windows_started=$SECONDS
 scripts/install-deps.sh windows
@@ -34,7 +34,7 @@ fi
 # committed seeds, the generated ones and the regression inputs, under AddressSanitizer and
 # UndefinedBehaviorSanitizer. A crash, a hang or an allocation beyond the limits fails the run
 # (scripts/fuzz.sh; fuzz/README.md describes the longer run for local use).
-if [ "${QW_TEST_FUZZ:-0}" = 1 ]; then
+if [ "${QW_TEST_FUZZ:-1}" = 1 ]; then
 echo "=== fuzz: 20 s per target"
 fuzz_started=$SECONDS
 scripts/fuzz.sh --time 20
