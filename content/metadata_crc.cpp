@@ -132,10 +132,14 @@ struct ChecksumState {
 }  // namespace
 
 size_t MetadataTextStart(std::string_view text) {
-  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xFF) return 0;
-  const size_t low = static_cast<unsigned char>(text[1]);
-  const size_t high = static_cast<unsigned char>(text[2]);
-  return (low | high << 8) == text.size() - 3 ? 3 : 0;
+  auto byte = [&text](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(text[i])); };
+  if (text.size() < 3 || byte(0) != 0xFF) return 0;
+  const uint64_t short_length = byte(1) | byte(2) << 8;
+  if (short_length != 0xFFFF) return short_length == text.size() - 3 ? 3 : 0;
+  // 0xFFFF announces the 32-bit length.
+  if (text.size() < 7) return 0;
+  const uint64_t long_length = byte(3) | byte(4) << 8 | byte(5) << 16 | byte(6) << 24;
+  return long_length == text.size() - 7 ? 7 : 0;
 }
 
 MetadataChecksum ComputeMetadataChecksum(std::string_view text) {

@@ -26,10 +26,12 @@ class MetadataError : public std::runtime_error {
 };
 
 // Where the metadata text proper begins. The platform writes "Main MetaData Stream" with a length
-// prefix: the byte 0xFF and the length of the rest in 16 bits, low byte first. When a stream begins
-// so and the two bytes give exactly its size minus 3, the text begins after them (3); otherwise at 0.
+// prefix, low byte first: the byte 0xFF and the length of the rest in 16 bits (texts below 65,534
+// bytes), or 0xFF, 0xFFFF and the length in 32 bits (longer texts). When a stream begins so and the
+// length is exactly what follows it, the text begins after the prefix (3 or 7); otherwise at 0.
 // The prefix must be skipped before looking for the first opening brace: one of its length bytes is
-// itself an opening brace (0x7B) for every text of 0x7B, 0x17B, ... or 0x7B00 to 0x7BFF bytes.
+// itself an opening brace (0x7B) for every text of 0x7B, 0x17B, ... or 0x7B00 to 0x7BFF bytes, and
+// for texts of 65,659 (0x1007B) bytes and many longer ones.
 size_t MetadataTextStart(std::string_view text);
 
 // The checksum over a metadata text from its first opening brace, and the value its last CRC record

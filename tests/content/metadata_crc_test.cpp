@@ -170,6 +170,12 @@ TEST(MetadataTextStart, LengthPrefix) {
       {"{\r\n{\"MainDataContDef\"}", 0},           // no prefix at all
       {"\xFF\x7B\x6C" + std::string(0x6C7B, 'x'), 3},
       {"\xFF\x7B\x6C" + std::string(0x6C7C, 'x'), 0},
+      // Texts of 65,534 bytes and more: 0xFF 0xFFFF and 32 bits.
+      {std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7) + std::string(0xFFFE, 'x'), 7},
+      {std::string("\xFF\xFF\xFF\x7B\x00\x01\x00", 7) + std::string(0x1007B, 'x'), 7},
+      {std::string("\xFF\xFF\xFF\x7B\x00\x01\x00", 7) + std::string(0x1007C, 'x'), 0},
+      {std::string("\xFF\xFF\xFF\x7B\x00\x01", 6), 0},  // the 32-bit length cut short
+      {std::string("\xFF\xFF\xFF", 3) + std::string(0xFFFC, 'x'), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(MetadataTextStart(c.text), c.start) << c.text.size();
 }
@@ -315,20 +321,25 @@ std::string PrefixedMetadata(size_t size) {
       const std::string value = std::to_string(sum);
       if (value.size() != digits) continue;
       const std::string body = head + filler + tail + Record(value) + end;
-      return std::string{'\xFF', static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)} + body;
+      if (size < 0xFFFE) return std::string{'\xFF', static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)} + body;
+      std::string prefix = "\xFF\xFF\xFF";
+      for (int i = 0; i < 4; ++i) prefix += static_cast<char>(size >> (8 * i));
+      return prefix + body;
     }
   }
   return {};
 }
 
 TEST(MetadataCrc, LengthPrefixHoldingAnOpeningBrace) {
-  // 27771 bytes are 6C7Bh: the prefix is FF 7B 6C, and its second byte is an opening brace. The text
-  // check, the release value and the checksum begin after the prefix, so a healthy file gets no node.
-  for (size_t size : {size_t{0x6C7B}, size_t{0x7B20}, size_t{0x017B}}) {
+  // 27771 bytes are 6C7Bh: the prefix is FF 7B 6C, and its second byte is an opening brace; 65,659
+  // bytes (1007Bh) have the long prefix FF FF FF 7B 00 01 00. The text check, the release value and
+  // the checksum begin after the prefix, so a healthy file gets no node.
+  for (size_t size : {size_t{0x6C7B}, size_t{0x7B20}, size_t{0x017B}, size_t{0x1007B}}) {
     SCOPED_TRACE(size);
     const std::string stream = PrefixedMetadata(size);
-    ASSERT_EQ(stream.size(), size + 3);
-    ASSERT_EQ(stream.find('{'), stream[1] == '{' ? 1u : 2u);
+    const size_t prefix = size < 0xFFFE ? 3 : 7;
+    ASSERT_EQ(stream.size(), size + prefix);
+    ASSERT_LT(stream.find('{'), prefix);
 
     // Stored in a configuration and read back as the check run reads it.
     test::FixtureBuilder b;
@@ -336,7 +347,7 @@ TEST(MetadataCrc, LengthPrefixHoldingAnOpeningBrace) {
     const test::Fixture f = b.Build();
     std::string text = ReadMetadata(TRootStorage::OpenMemory(f.Span()));
     ASSERT_EQ(text, stream);
-    EXPECT_EQ(MetadataTextStart(text), 3u);
+    EXPECT_EQ(MetadataTextStart(text), prefix);
     CrcRun run;
     EXPECT_EQ(run.Check(text), Lines{});
     EXPECT_EQ(run.ctx.error_count, 0);
