@@ -109,8 +109,8 @@ class StreamFindings {
 // joined without branches, one branch per eight bytes.
 size_t SkipAllowed(const unsigned char* p, size_t from, size_t size, const std::array<bool, 256>& allowed) {
   size_t i = from;
-  while (i + 8 <= size && (allowed[p[i]] & allowed[p[i + 1]] & allowed[p[i + 2]] & allowed[p[i + 3]] &
-                           allowed[p[i + 4]] & allowed[p[i + 5]] & allowed[p[i + 6]] & allowed[p[i + 7]]))
+  auto ok = [&](size_t k) -> unsigned { return allowed[p[k]]; };  // as a number: joined with &, not &&
+  while (i + 8 <= size && (ok(i) & ok(i + 1) & ok(i + 2) & ok(i + 3) & ok(i + 4) & ok(i + 5) & ok(i + 6) & ok(i + 7)))
     i += 8;
   while (i < size && allowed[p[i]]) ++i;
   return i;

@@ -11,7 +11,7 @@
 namespace qw {
 namespace {
 
-std::vector<std::string> Cp(std::initializer_list<const char*> utf8) {
+[[maybe_unused]] std::vector<std::string> Cp(std::initializer_list<const char*> utf8) {
   std::vector<std::string> out;
   for (const char* s : utf8) out.push_back(Utf8ToCp1251(s));
   return out;

@@ -51,7 +51,7 @@ constexpr const char* kUserReg = R"(WINE REGISTRY Version 2
 // The dword Wine wrote for: wine reg add ... /v "C:\1C\Bad\" /t REG_DWORD /d 5
 constexpr const char* kBadValue = "\"C:\\\\1C\\\\Bad\\\\\"=dword:00000005\n";
 
-fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+[[maybe_unused]] fs::path U8(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 TEST(WineRegFormat, ReadsWinesOwnFile) {
   const WineRegRead read = ParseWineRegistry(kUserReg);
