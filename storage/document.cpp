@@ -48,6 +48,7 @@ std::shared_ptr<Document> Document::Open(std::unique_ptr<ByteSource> source) {
     }
   });
   name_at.push_back(names.size());
+  names.shrink_to_fit();  // kept as long as the file is open
   // The names buffer has stopped growing; a vector keeps its buffer when moved into the directory.
   for (size_t i = 0; i < entries.size(); ++i)
     entries[i].name = std::u16string_view(names.data() + name_at[i], name_at[i + 1] - name_at[i]);
