@@ -35,23 +35,14 @@
 namespace qw {
 namespace {
 
+using test::ReadBytes;
+using test::WriteBytes;
+
 using test::DirField;
 using test::Fixture;
 
 // Names in fixtures are Windows-1251.
 std::string W(const char* utf8) { return Utf8ToCp1251(utf8); }
-
-std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::set<std::string> FolderEntries(const std::filesystem::path& dir) {
   std::set<std::string> out;

@@ -44,6 +44,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written with exactly these bytes.
+std::string ReadBytes(const std::filesystem::path& p);
+void WriteBytes(const std::filesystem::path& p, const std::string& bytes);
+
 // Byte offsets of the header fields.
 namespace header_field {
 inline constexpr uint32_t kSignature = 0;
